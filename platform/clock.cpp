@@ -4,7 +4,9 @@
 
 namespace platform {
 
-int64_t utc_seconds_now() { return static_cast<int64_t>(time(nullptr)); }
+int64_t utc_seconds_now() {
+    return static_cast<int64_t>(time(nullptr));
+}
 
 bool utc_breakdown(int64_t seconds, utc_calendar* calendar) {
     const time_t moment = static_cast<time_t>(seconds);

@@ -8,9 +8,13 @@ namespace {
 thread_local constinit int thread_last_error = 0;
 }
 
-int last_error() { return thread_last_error; }
+int last_error() {
+    return thread_last_error;
+}
 
-void set_last_error(int code) { thread_last_error = code; }
+void set_last_error(int code) {
+    thread_last_error = code;
+}
 
 std::string error_text(int code) {
     char buffer[256];

@@ -18,7 +18,7 @@ namespace platform::detail {
 // Object must have an `int references` member, starting at 0.
 template <class Object>
 class named_registry {
-public:
+  public:
     // The object of this name, made on first use; its reference count is raised by one.
     // Returns null when the object cannot be made.
     Object* open(const char* name) {
@@ -52,7 +52,7 @@ public:
         delete object;
     }
 
-private:
+  private:
     std::mutex mutex_;
     std::map<std::string, Object*> objects_;
 };

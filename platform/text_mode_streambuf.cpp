@@ -16,7 +16,7 @@ text_mode_streambuf::int_type text_mode_streambuf::overflow(int_type character) 
         return target_->sputn(line_end, 2) == 2 ? character : traits_type::eof();
     }
     return traits_type::eq_int_type(target_->sputc(c), traits_type::eof()) ? traits_type::eof()
-                                                                            : character;
+                                                                           : character;
 }
 
 std::streamsize text_mode_streambuf::xsputn(const char_type* text, std::streamsize count) {

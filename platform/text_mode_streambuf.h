@@ -11,19 +11,19 @@
 namespace platform {
 
 class text_mode_streambuf : public std::streambuf {
-public:
+  public:
     // REQUIRES: target outlives this buffer.
     explicit text_mode_streambuf(std::streambuf* target) : target_(target) {}
 
     text_mode_streambuf(const text_mode_streambuf&) = delete;
     text_mode_streambuf& operator=(const text_mode_streambuf&) = delete;
 
-protected:
+  protected:
     int_type overflow(int_type character) override;
     std::streamsize xsputn(const char_type* text, std::streamsize count) override;
     int sync() override;
 
-private:
+  private:
     std::streambuf* target_;
     std::mutex mutex_;
 };

@@ -45,7 +45,7 @@ int32_t suspend_thread(thread* handle);
 
 // Scheduling hints. The priority and the boost flag are kept on the handle and read back; they
 // do not change how the kernel schedules the thread. Failures (null handle) set EBADF.
-int32_t get_thread_priority(thread* handle);         // priority_error on failure
+int32_t get_thread_priority(thread* handle);  // priority_error on failure
 bool set_thread_priority(thread* handle, int32_t priority);
 bool set_thread_priority_boost(thread* handle, bool disabled);
 bool get_thread_priority_boost(thread* handle, bool* disabled);

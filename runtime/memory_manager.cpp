@@ -2,5 +2,5 @@
 
 #include "runtime/static_order.h"
 
-mySemaphore memory_manager_semaphore QUINDEL_INIT_ORDER(QUINDEL_INIT_MEMORY_MANAGER_SEMAPHORE)(
-    "memory_manager_semaphore");
+mySemaphore memory_manager_semaphore
+    QUINDEL_INIT_ORDER(QUINDEL_INIT_MEMORY_MANAGER_SEMAPHORE)("memory_manager_semaphore");

@@ -65,7 +65,9 @@ int myEvent::pulseEvent() {
     return 1;
 }
 
-int myEvent::lastErrorText(std::string& target) { return appendSystemErrorText(target); }
+int myEvent::lastErrorText(std::string& target) {
+    return appendSystemErrorText(target);
+}
 
 uint32_t myEvent::ThreadProc(void* parameter) {
     auto* self = static_cast<myEvent*>(parameter);

@@ -22,7 +22,7 @@ struct security_attributes;
 using myEventCallback = platform::apc_routine;
 
 class myEvent {
-public:
+  public:
     // Makes the event (not signalled). With a callback, stores the schedule flag and starts the
     // event's own thread. Throws "CreateEvent() in myEvent::myEvent() failed: ..." or
     // "CreateThread() in myEvent::myEvent() failed: ...".
@@ -46,7 +46,7 @@ public:
     // The event's own thread: waits, reports, and runs the callback when it is scheduled.
     static uint32_t ThreadProc(void* parameter);
 
-private:
+  private:
     platform::event* handle_ = nullptr;
     myEventCallback callback_ = nullptr;
     platform::security_attributes* attributes_ = nullptr;

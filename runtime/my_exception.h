@@ -8,7 +8,7 @@
 #include <string>
 
 class myException {
-public:
+  public:
     // Code 0 and an empty message first; then the code, and the text when it is not empty.
     myException(int errorCode, const char* errorText);
     myException(int errorCode, const std::string& errorText);
@@ -24,7 +24,7 @@ public:
     int getErrorCode() const { return errorCode_; }
     const std::string& getErrorMessage() const { return errorMessage_; }
 
-private:
+  private:
     int errorCode_ = 0;
     std::string errorMessage_;
 };

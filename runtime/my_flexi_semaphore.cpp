@@ -77,6 +77,10 @@ void myFlexiSemaphore::flexi_static_cleanup() {
 
 myFlexiSemaphore flexi_semaphore QUINDEL_INIT_ORDER(QUINDEL_INIT_FLEXI_SEMAPHORE);
 
-void flexi_lock() { flexi_semaphore.flexi_lock(); }
+void flexi_lock() {
+    flexi_semaphore.flexi_lock();
+}
 
-void flexi_unlock() { flexi_semaphore.flexi_unlock(); }
+void flexi_unlock() {
+    flexi_semaphore.flexi_unlock();
+}

@@ -19,7 +19,7 @@
 #include "runtime/my_semaphore.h"
 
 class myFlexiSemaphore : public mySemaphore {
-public:
+  public:
     // Opens "myFlexiSemaphore_instance" and takes the next free slot (0 for the first instance).
     // Throws myException when all 256 slots have been taken in this process.
     myFlexiSemaphore();
@@ -37,7 +37,7 @@ public:
     // The calling thread's entry count into this instance.
     int32_t entryCount() const;
 
-private:
+  private:
     int32_t slot_ = -1;
 
     // Class-wide: the lock over the free-slot list and the list itself (slots 255 down to 0,

@@ -40,14 +40,18 @@ myLog::~myLog() {
     std::ios::rdbuf(std::ofstream::rdbuf());
 }
 
-void myLog::setClock(clockFunction clock) { logClock.store(clock); }
+void myLog::setClock(clockFunction clock) {
+    logClock.store(clock);
+}
 
 int64_t myLog::now() {
     const clockFunction clock = logClock.load();
     return clock != nullptr ? clock() : platform::utc_seconds_now();
 }
 
-void myLog::openDefault() { openFile(defaultLogName, openMode::write); }
+void myLog::openDefault() {
+    openFile(defaultLogName, openMode::write);
+}
 
 void myLog::openLog(const std::string& name) {
     openFile(name.empty() ? defaultLogName : name, openMode::write);
@@ -67,8 +71,7 @@ void myLog::openFile(const std::string& name, openMode mode) {
     open(name, mode == openMode::append ? std::ios::out | std::ios::app
                                         : std::ios::out | std::ios::trunc);
     if (fail() || bad()) {
-        std::cout << "ERROR: Log file " << name << " could not be opened for write access."
-                  << '\n'
+        std::cout << "ERROR: Log file " << name << " could not be opened for write access." << '\n'
                   << std::flush;
         state_ = stateOff;
         return;

@@ -19,7 +19,7 @@
 #include "platform/text_mode_streambuf.h"
 
 class myLog : public std::ofstream {
-public:
+  public:
     // The log state from which on a log opens no file and writes no frame.
     static constexpr int32_t stateOff = 4;
 
@@ -61,7 +61,7 @@ public:
     using clockFunction = int64_t (*)();
     static void setClock(clockFunction clock);
 
-private:
+  private:
     enum class openMode { write, append };
     void openFile(const std::string& name, openMode mode);
     static int64_t now();

@@ -5,9 +5,13 @@
 #include "platform/wait.h"
 #include "runtime/my_exception.h"
 
-mySemaphore::mySemaphore(const char* name) { create(name == nullptr ? std::string() : name); }
+mySemaphore::mySemaphore(const char* name) {
+    create(name == nullptr ? std::string() : name);
+}
 
-mySemaphore::mySemaphore(const std::string& name) { create(name); }
+mySemaphore::mySemaphore(const std::string& name) {
+    create(name);
+}
 
 mySemaphore::~mySemaphore() {
     platform::heap_free(attributes_);
@@ -61,4 +65,6 @@ void mySemaphore::close() {
     handle_ = nullptr;
 }
 
-int mySemaphore::lastErrorText(std::string& target) { return appendSystemErrorText(target); }
+int mySemaphore::lastErrorText(std::string& target) {
+    return appendSystemErrorText(target);
+}

@@ -17,7 +17,7 @@ struct security_attributes;
 }  // namespace platform
 
 class mySemaphore {
-public:
+  public:
     // Both open the semaphore of this name (see create); they throw myException
     // "CreateSemaphore failed: ..." when it cannot be made.
     explicit mySemaphore(const char* name);
@@ -45,7 +45,7 @@ public:
     // Appends ": " and the system text of the last error; returns the last error.
     static int lastErrorText(std::string& target);
 
-private:
+  private:
     // Sets name and handle empty, makes the attribute block, opens the semaphore with initial
     // and maximum count 1; stores the name when it is not empty.
     void create(const std::string& name);

@@ -108,12 +108,13 @@ int32_t myThread::setIdealProcessor(uint32_t processor) {
     return previous;
 }
 
-int myThread::getThreadTimes(uint64_t* creation, uint64_t* exit, uint64_t* kernel,
-                             uint64_t* user) {
+int myThread::getThreadTimes(uint64_t* creation, uint64_t* exit, uint64_t* kernel, uint64_t* user) {
     if (!platform::get_thread_times(handle_, creation, exit, kernel, user)) {
         throwLastError("GetThreadTimes() failed");
     }
     return 1;
 }
 
-int myThread::lastErrorText(std::string& target) { return appendSystemErrorText(target); }
+int myThread::lastErrorText(std::string& target) {
+    return appendSystemErrorText(target);
+}

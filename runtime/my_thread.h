@@ -21,7 +21,7 @@ struct security_attributes;
 using myThreadRoutine = platform::thread_routine;
 
 class myThread {
-public:
+  public:
     // Stores the routine and its parameter; stack size 0, creation flags 0, exit code -1.
     // The thread does not start yet.
     myThread(myThreadRoutine routine, void* parameter);
@@ -57,7 +57,7 @@ public:
 
     static int lastErrorText(std::string& target);
 
-private:
+  private:
     platform::thread* handle_ = nullptr;
     uint32_t threadId_ = 0;
     uint32_t stackSize_ = 0;

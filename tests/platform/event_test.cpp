@@ -36,7 +36,9 @@ TEST(Event, NamedEventsShareTheirState) {
 }
 
 std::atomic<uintptr_t> apc_argument{0};
-void record_apc(uintptr_t argument) { apc_argument = argument; }
+void record_apc(uintptr_t argument) {
+    apc_argument = argument;
+}
 
 TEST(Event, AlertableWaitRunsQueuedCallsFirst) {
     platform::event* handle = platform::open_event("");

@@ -22,7 +22,9 @@ TEST(MyEvent, WaitsIsSetResetAndPulsed) {
 }
 
 std::atomic<uintptr_t> callbackArgument{0};
-void recordCallback(uintptr_t argument) { callbackArgument = argument; }
+void recordCallback(uintptr_t argument) {
+    callbackArgument = argument;
+}
 
 TEST(MyEvent, ItsOwnThreadReportsTheSignalAndRunsTheScheduledCallback) {
     testing::internal::CaptureStdout();

@@ -13,14 +13,16 @@
 namespace {
 
 int64_t fakeNow = 0;
-int64_t fakeClock() { return fakeNow; }
+int64_t fakeClock() {
+    return fakeNow;
+}
 
 // 2010-01-01 00:00:05 UTC.
 constexpr int64_t newYear2010 = 1262304005;
 
 // Runs each test in a fresh directory with the log clock under the test's control.
 class MyLogTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char pattern[] = "/tmp/mylog_test_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);

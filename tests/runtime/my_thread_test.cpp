@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <dirent.h>
 #include <fstream>
 #include <string>
 
