@@ -16,6 +16,13 @@ int last_error();
 // Sets the calling thread's last error code.
 void set_last_error(int code);
 
+// Sets the calling thread's last error and gives back the call's failure result.
+template <class Result>
+Result fail_with(int code, Result failure) {
+    set_last_error(code);
+    return failure;
+}
+
 // The system's text for an error code ("Unknown error N" for a code it does not know).
 std::string error_text(int code);
 

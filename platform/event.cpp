@@ -33,8 +33,7 @@ event* open_event(const char* name) {
 
 uint32_t wait_event(event* handle, uint32_t timeout_ms, bool alertable) {
     if (handle == nullptr) {
-        set_last_error(EBADF);
-        return wait_failed;
+        return fail_with(EBADF, wait_failed);
     }
     if (alertable && run_queued_apcs()) {
         return wait_io_completion;
@@ -54,8 +53,7 @@ uint32_t wait_event(event* handle, uint32_t timeout_ms, bool alertable) {
 
 bool set_event(event* handle) {
     if (handle == nullptr) {
-        set_last_error(EBADF);
-        return false;
+        return fail_with(EBADF, false);
     }
     {
         std::lock_guard<std::mutex> guard(handle->mutex);
@@ -67,8 +65,7 @@ bool set_event(event* handle) {
 
 bool reset_event(event* handle) {
     if (handle == nullptr) {
-        set_last_error(EBADF);
-        return false;
+        return fail_with(EBADF, false);
     }
     std::lock_guard<std::mutex> guard(handle->mutex);
     handle->signalled = false;
@@ -77,8 +74,7 @@ bool reset_event(event* handle) {
 
 bool pulse_event(event* handle) {
     if (handle == nullptr) {
-        set_last_error(EBADF);
-        return false;
+        return fail_with(EBADF, false);
     }
     {
         std::lock_guard<std::mutex> guard(handle->mutex);
@@ -91,8 +87,7 @@ bool pulse_event(event* handle) {
 
 bool close_event(event* handle) {
     if (handle == nullptr) {
-        set_last_error(EBADF);
-        return false;
+        return fail_with(EBADF, false);
     }
     detail::registry_of<event>().close(handle);
     return true;

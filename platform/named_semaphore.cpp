@@ -31,8 +31,7 @@ semaphore* open_semaphore(const char* name) {
 
 uint32_t wait_semaphore(semaphore* handle, uint32_t timeout_ms) {
     if (handle == nullptr) {
-        set_last_error(EBADF);
-        return wait_failed;
+        return fail_with(EBADF, wait_failed);
     }
     std::unique_lock<std::mutex> lock(handle->mutex);
     auto taken = [handle] { return handle->count > 0; };
@@ -47,8 +46,7 @@ uint32_t wait_semaphore(semaphore* handle, uint32_t timeout_ms) {
 
 bool release_semaphore(semaphore* handle) {
     if (handle == nullptr) {
-        set_last_error(EBADF);
-        return false;
+        return fail_with(EBADF, false);
     }
     {
         std::lock_guard<std::mutex> guard(handle->mutex);
@@ -64,8 +62,7 @@ bool release_semaphore(semaphore* handle) {
 
 bool close_semaphore(semaphore* handle) {
     if (handle == nullptr) {
-        set_last_error(EBADF);
-        return false;
+        return fail_with(EBADF, false);
     }
     detail::registry_of<semaphore>().close(handle);
     return true;

@@ -151,8 +151,7 @@ thread* start_thread(thread_routine routine, void* parameter, uint32_t stack_siz
 
 uint32_t wait_thread(thread* handle, uint32_t timeout_ms) {
     if (handle == nullptr) {
-        set_last_error(EBADF);
-        return wait_failed;
+        return fail_with(EBADF, wait_failed);
     }
     std::unique_lock<std::mutex> lock(handle->mutex);
     auto done = [handle] { return handle->finished; };
@@ -166,8 +165,7 @@ uint32_t wait_thread(thread* handle, uint32_t timeout_ms) {
 
 bool get_exit_code(thread* handle, uint32_t* exit_code) {
     if (handle == nullptr) {
-        set_last_error(EBADF);
-        return false;
+        return fail_with(EBADF, false);
     }
     std::lock_guard<std::mutex> guard(handle->mutex);
     *exit_code = handle->exit_code;
@@ -176,8 +174,7 @@ bool get_exit_code(thread* handle, uint32_t* exit_code) {
 
 int32_t resume_thread(thread* handle) {
     if (handle == nullptr) {
-        set_last_error(EBADF);
-        return -1;
+        return fail_with(EBADF, -1);
     }
     return 0;
 }
@@ -189,8 +186,7 @@ int32_t suspend_thread(thread* handle) {
 
 int32_t get_thread_priority(thread* handle) {
     if (handle == nullptr) {
-        set_last_error(EBADF);
-        return priority_error;
+        return fail_with(EBADF, priority_error);
     }
     std::lock_guard<std::mutex> guard(handle->mutex);
     return handle->priority;
@@ -198,8 +194,7 @@ int32_t get_thread_priority(thread* handle) {
 
 bool set_thread_priority(thread* handle, int32_t priority) {
     if (handle == nullptr) {
-        set_last_error(EBADF);
-        return false;
+        return fail_with(EBADF, false);
     }
     std::lock_guard<std::mutex> guard(handle->mutex);
     handle->priority = priority;
@@ -208,8 +203,7 @@ bool set_thread_priority(thread* handle, int32_t priority) {
 
 bool set_thread_priority_boost(thread* handle, bool disabled) {
     if (handle == nullptr) {
-        set_last_error(EBADF);
-        return false;
+        return fail_with(EBADF, false);
     }
     std::lock_guard<std::mutex> guard(handle->mutex);
     handle->boost_disabled = disabled;
@@ -218,8 +212,7 @@ bool set_thread_priority_boost(thread* handle, bool disabled) {
 
 bool get_thread_priority_boost(thread* handle, bool* disabled) {
     if (handle == nullptr) {
-        set_last_error(EBADF);
-        return false;
+        return fail_with(EBADF, false);
     }
     std::lock_guard<std::mutex> guard(handle->mutex);
     *disabled = handle->boost_disabled;
@@ -228,8 +221,7 @@ bool get_thread_priority_boost(thread* handle, bool* disabled) {
 
 uint64_t set_thread_affinity_mask(thread* handle, uint64_t mask) {
     if (handle == nullptr) {
-        set_last_error(EBADF);
-        return 0;
+        return fail_with(EBADF, 0);
     }
     std::lock_guard<std::mutex> guard(handle->mutex);
     if (handle->finished || handle->kernel_id == 0) {
@@ -264,8 +256,7 @@ uint64_t set_thread_affinity_mask(thread* handle, uint64_t mask) {
 
 int32_t set_thread_ideal_processor(thread* handle, uint32_t processor) {
     if (handle == nullptr) {
-        set_last_error(EBADF);
-        return -1;
+        return fail_with(EBADF, -1);
     }
     std::lock_guard<std::mutex> guard(handle->mutex);
     const uint32_t previous = handle->ideal_processor;
@@ -276,8 +267,7 @@ int32_t set_thread_ideal_processor(thread* handle, uint32_t processor) {
 bool get_thread_times(thread* handle, uint64_t* creation, uint64_t* exit, uint64_t* kernel,
                       uint64_t* user) {
     if (handle == nullptr) {
-        set_last_error(EBADF);
-        return false;
+        return fail_with(EBADF, false);
     }
     std::lock_guard<std::mutex> guard(handle->mutex);
     *creation = handle->creation_time;
@@ -289,8 +279,7 @@ bool get_thread_times(thread* handle, uint64_t* creation, uint64_t* exit, uint64
 
 bool close_thread(thread* handle) {
     if (handle == nullptr) {
-        set_last_error(EBADF);
-        return false;
+        return fail_with(EBADF, false);
     }
     release_reference(handle);
     return true;
