@@ -1,5 +1,6 @@
 #include "platform/heap.h"
 
+#include <cstddef>
 #include <cstdlib>
 
 namespace platform {
@@ -9,6 +10,19 @@ void* heap_alloc(std::size_t size) {
 }
 
 void heap_free(void* block) {
+    std::free(block);
+}
+
+void* aligned_malloc(std::size_t size, std::size_t alignment) {
+    // malloc already aligns to 16 bytes on this target.
+    if (alignment <= alignof(std::max_align_t)) {
+        return std::malloc(size);
+    }
+    void* block = nullptr;
+    return posix_memalign(&block, alignment, size) == 0 ? block : nullptr;
+}
+
+void aligned_free(void* block) {
     std::free(block);
 }
 

@@ -22,6 +22,13 @@ void* heap_alloc(std::size_t size);
 // Frees a block of heap_alloc; null does nothing.
 void heap_free(void* block);
 
+// Allocates a block aligned to the power of two `alignment` (4, 16, ...); null when refused.
+// Release it with aligned_free.
+void* aligned_malloc(std::size_t size, std::size_t alignment);
+
+// Frees a block of aligned_malloc; null does nothing.
+void aligned_free(void* block);
+
 // A new attribute block {12, null, inherit} on the process heap; null when the heap refuses.
 security_attributes* new_security_attributes(bool inherit);
 

@@ -21,6 +21,6 @@ echo "== optimised build"
 build_and_test build -DCMAKE_BUILD_TYPE=Release
 
 echo "== sanitizer build (address, undefined)"
-export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:abort_on_error=0:strict_string_checks=1
+export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:abort_on_error=0:strict_string_checks=1:allocator_may_return_null=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 build_and_test build-asan -DCMAKE_BUILD_TYPE=Release -DQUINDEL_SANITIZE=ON -DQUINDEL_BUILD_BENCHMARKS=OFF

@@ -1,0 +1,196 @@
+#include "runtime/memory_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "runtime/allocation_hints.h"
+
+namespace {
+
+// Clears the calling thread's hints before and after each test.
+class MemoryManagerTest : public testing::Test {
+  protected:
+    void SetUp() override { resetHints(); }
+    void TearDown() override { resetHints(); }
+    static void resetHints() {
+        allocation_hints& hints = thread_allocation_hints;
+        hints.pool_hint = 0;
+        hints.free_check_bits = 0;
+        hints.alignment = 4;
+        hints.keep_pool_hint = 0;
+        hints.keep_alignment = 0;
+        hints.pool_selector = 0;
+    }
+    static void* takeThroughHints() {
+        thread_allocation_hints.pool_hint = 12;
+        return allocate_with_hints(pool_page_size);
+    }
+    static char* firstChunkBase() { return memory_manager_instance->chunk_map.begin()->first; }
+};
+
+TEST_F(MemoryManagerTest, PagesComeFromTheTopOfTheFirstChunkAndAReturnedPageIsReusedFirst) {
+    ASSERT_EQ(pool_chunk_count(), pool_chunks_at_start);
+    ASSERT_EQ(pool_free_page_count(), std::size_t{pool_chunks_at_start} * pool_pages_per_chunk);
+    char* base = firstChunkBase();
+    EXPECT_EQ(memory_manager_instance->current_chunk->base, base);
+
+    void* first = takeThroughHints();
+    void* second = takeThroughHints();
+    EXPECT_EQ(first, base + 255 * pool_page_size);
+    EXPECT_EQ(second, base + 254 * pool_page_size);
+    EXPECT_EQ(pool_free_page_count(), std::size_t{pool_chunks_at_start} * pool_pages_per_chunk - 2);
+
+    release_with_hints(first);
+    EXPECT_EQ(takeThroughHints(), first);
+    release_with_hints(first);
+    release_with_hints(second);
+}
+
+TEST_F(MemoryManagerTest, ThePoolGrowsByOneChunkOnlyAfterAllStartChunksAreUsed) {
+    std::vector<void*> pages;
+    const std::size_t startPages = std::size_t{pool_chunks_at_start} * pool_pages_per_chunk;
+    pages.reserve(startPages + 1);
+    // Keeping the hint set across the growth also shows that the pool's own allocations under
+    // its lock do not ask the pool again.
+    thread_allocation_hints.pool_hint = 12;
+    thread_allocation_hints.keep_pool_hint = 1;
+    for (uint32_t i = 0; i < pool_pages_per_chunk; ++i) {
+        pages.push_back(allocate_with_hints(pool_page_size));
+    }
+    // The first chunk is used up: the next page comes from the chunk on top of the stack, the
+    // last one made at start.
+    const char* lastMade = std::prev(memory_manager_instance->chunk_map.end())->first;
+    pages.push_back(allocate_with_hints(pool_page_size));
+    EXPECT_EQ(pages.back(), lastMade + 255 * pool_page_size);
+
+    while (pages.size() < startPages) {
+        pages.push_back(allocate_with_hints(pool_page_size));
+    }
+    EXPECT_EQ(pool_chunk_count(), pool_chunks_at_start);
+    EXPECT_EQ(pool_free_page_count(), 0u);
+    pages.push_back(allocate_with_hints(pool_page_size));
+    EXPECT_EQ(pool_chunk_count(), pool_chunks_at_start + 1);
+    EXPECT_TRUE(pointer_in_pool(pages.back()));
+    resetHints();
+
+    for (void* page : pages) {
+        release_with_hints(page);  // back to the pool without any hint set
+    }
+    EXPECT_EQ(pool_free_page_count(), std::size_t{pool_chunks_at_start + 1} * pool_pages_per_chunk);
+}
+
+TEST_F(MemoryManagerTest, PoolHintRulesAtOnePageAndBeyond) {
+    const struct {
+        std::size_t size;
+        uint8_t keep;
+        bool fromPool;
+        uint8_t hintAfter;
+    } cases[] = {
+        {4096, 0, true, 0},   {4096, 1, true, 12},  {1, 0, true, 0},
+        {4097, 0, false, 12}, {4097, 1, false, 12},
+    };
+    for (const auto& c : cases) {
+        resetHints();
+        thread_allocation_hints.pool_hint = 12;
+        thread_allocation_hints.keep_pool_hint = c.keep;
+        void* block = allocate_with_hints(c.size);
+        EXPECT_EQ(pointer_in_pool(block), c.fromPool) << c.size << " keep " << int(c.keep);
+        EXPECT_EQ(thread_allocation_hints.pool_hint, c.hintAfter) << c.size;
+        void* next = allocate_with_hints(16);
+        EXPECT_EQ(pointer_in_pool(next), c.hintAfter != 0) << c.size;
+        release_with_hints(next);
+        release_with_hints(block);
+    }
+}
+
+TEST_F(MemoryManagerTest, AlignmentHintIsUsedOnceUnlessKept) {
+    for (uint32_t alignment : {16u, 64u, 4096u}) {
+        resetHints();
+        thread_allocation_hints.alignment = alignment;
+        void* once = allocate_with_hints(24);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(once) % alignment, 0u);
+        EXPECT_EQ(thread_allocation_hints.alignment, 4u);
+        release_with_hints(once);
+
+        thread_allocation_hints.alignment = alignment;
+        thread_allocation_hints.keep_alignment = 1;
+        for (int i = 0; i < 3; ++i) {
+            void* kept = allocate_with_hints(24);
+            EXPECT_EQ(reinterpret_cast<uintptr_t>(kept) % alignment, 0u);
+            release_with_hints(kept);
+        }
+        EXPECT_EQ(thread_allocation_hints.alignment, alignment);
+    }
+}
+
+TEST_F(MemoryManagerTest, ReleasesGoWhereTheBlockCameFrom) {
+    const int64_t liveBefore = live_block_count();
+    const std::size_t freeBefore = pool_free_page_count();
+    release_with_hints(nullptr);
+    EXPECT_EQ(live_block_count(), liveBefore);
+
+    // A heap block on a page boundary, released with the pool's check bits set, is no page.
+    thread_allocation_hints.alignment = 4096;
+    void* heapBlock = allocate_with_hints(100);
+    ASSERT_EQ(reinterpret_cast<uintptr_t>(heapBlock) % 4096, 0u);
+    EXPECT_FALSE(pointer_in_pool(heapBlock));
+    thread_allocation_hints.free_check_bits = 12;
+    release_with_hints(heapBlock);
+    EXPECT_EQ(pool_free_page_count(), freeBefore);
+
+    // A pool page released with no hint set still goes back to the pool.
+    resetHints();
+    void* page = takeThroughHints();
+    EXPECT_EQ(pool_free_page_count(), freeBefore - 1);
+    delete static_cast<char*>(page);
+    EXPECT_EQ(pool_free_page_count(), freeBefore);
+    EXPECT_EQ(live_block_count(), liveBefore);
+}
+
+TEST_F(MemoryManagerTest, TheStandardLibraryAllocatesThroughTheReplacedFunctions) {
+    const int64_t before = live_block_count();
+    {
+        std::vector<int> numbers(1000, 7);
+        std::string text(200, 'x');
+        EXPECT_EQ(live_block_count(), before + 2);
+
+        thread_allocation_hints.alignment = 16;
+        thread_allocation_hints.keep_alignment = 1;
+        auto* aligned = new (std::align_val_t{64}) char[10];
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(aligned) % 64, 0u);
+        EXPECT_EQ(thread_allocation_hints.alignment, 16u);
+        operator delete[](aligned, std::align_val_t{64});
+    }
+    EXPECT_EQ(live_block_count(), before);
+}
+
+TEST_F(MemoryManagerTest, AFailedRequestThrowsAndTheNothrowFormGivesNull) {
+    const std::size_t impossible = std::size_t{1} << 62;
+    EXPECT_THROW((void)::operator new(impossible), std::bad_alloc);
+    EXPECT_EQ(::operator new(impossible, std::nothrow), nullptr);
+    EXPECT_EQ(allocate_with_hints(impossible), nullptr);
+}
+
+// Holds a pool page until the static objects are destroyed, which is after the pool's clean-up
+// at exit.
+struct ReleasedAfterCleanup {
+    void* page = nullptr;
+    ~ReleasedAfterCleanup() { release_with_hints(page); }
+} releasedAfterCleanup;
+
+TEST_F(MemoryManagerTest, APageReleasedAfterThePoolsCleanUpIsHarmless) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            releasedAfterCleanup.page = takeThroughHints();
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
