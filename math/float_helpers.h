@@ -2,9 +2,9 @@
 //
 // Single-precision free functions. Their results are fixed to the bit: the larger and smaller
 // of two floats return their second operand on ties and NaN (never std::max/std::min, which
-// differ there), and the reciprocal is the processor's estimate, not 1/s. The float forms of the
-// exponential and the absolute value are the standard library's (std::exp and std::fabs on
-// float).
+// differ there), and the reciprocal is the processor's estimate, not 1/s. The float exponential
+// is formed in extended precision and rounded to float once; the float absolute value is the
+// standard library's (std::fabs on float).
 //
 // Thread safety: no shared state; random_in_range draws from the calling thread's generator.
 #pragma once
@@ -30,6 +30,13 @@ inline float approximate_reciprocal(const float& s) {
 // a + r × 2^-15 × (b − a) for a fresh 15-bit random r: uniform in [a, b) (it reaches a, never
 // b; mirrored when a > b).
 float random_in_range(float a, float b);
+
+namespace ai {
+// e^x: x × log2(e) is split into its nearest integer n and the rest f (|f| ≤ 0.5), and 2^f × 2^n
+// is formed in extended precision and rounded to float once. Overflow gives +infinity, a large
+// negative x gives 0, NaN stays NaN; nothing is reported.
+float exp(float x);
+}  // namespace ai
 
 // b + (c − b) × (a − d) / (e − d): a mapped from the interval [d, e] onto [b, c]. e = d is not
 // checked and gives infinity or NaN.

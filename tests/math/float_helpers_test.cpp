@@ -142,3 +142,22 @@ TEST(FloatHelpers, LinearMapMapsBetweenIntervalsUnchecked) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FloatExp, RoundsTheExtendedResultOnceAndSaturates) {
+    // Against the double result rounded to float: the two agree except within a hair of a
+    // rounding boundary, which these points are not.
+    for (float x : {-20.5f, -1.0f, -0.25f, 0.0f, 0.5f, 1.0f, 2.302585f, 10.0f, 80.0f}) {
+        EXPECT_EQ(ai::exp(x), static_cast<float>(std::exp(static_cast<double>(x)))) << x;
+    }
+    EXPECT_EQ(ai::exp(0.0f), 1.0f);
+    EXPECT_EQ(ai::exp(89.0f), HUGE_VALF);
+    EXPECT_EQ(ai::exp(1e30f), HUGE_VALF);
+    EXPECT_EQ(ai::exp(-1e30f), 0.0f);
+    EXPECT_EQ(ai::exp(-INFINITY), 0.0f);
+    EXPECT_TRUE(std::isnan(ai::exp(NAN)));
+    EXPECT_GT(ai::exp(-100.0f), 0.0f);  // a denormal result is kept
+}
+
+}  // namespace
