@@ -1,0 +1,48 @@
+#include "math/sse_setup.h"
+
+#include <xmmintrin.h>
+
+namespace {
+
+constexpr uint32_t edx_sse = 1u << 25;
+constexpr uint32_t edx_sse2 = 1u << 26;
+
+// The first four bytes of the vendor string "GenuineIntel", as CPUID leaf 0 gives them in EBX.
+constexpr uint32_t vendor_genu = 0x756E6547u;
+
+// Family 15, extended family 0, model 0, stepping below 7: the first Pentium 4 steppings, whose
+// control register does not take the denormals-are-zero bit.
+bool is_early_pentium4(uint32_t signature) {
+    const uint32_t stepping = signature & 0xFu;
+    const uint32_t model = (signature >> 4) & 0xFu;
+    const uint32_t family = (signature >> 8) & 0xFu;
+    const uint32_t extended_family = (signature >> 20) & 0xFFu;
+    return family == 0xFu && extended_family == 0 && model == 0 && stepping < 7;
+}
+
+void set_mxcsr_bits(uint32_t bits) {
+    _mm_setcsr(_mm_getcsr() | bits);
+}
+
+}  // namespace
+
+bool setup_sse_flags_with(platform::cpuid_words (*query)(uint32_t leaf)) {
+    const platform::cpuid_words features = query(1);
+    if ((features.edx & edx_sse) == 0) {
+        return false;
+    }
+    set_mxcsr_bits(mxcsr_flush_to_zero);
+
+    const platform::cpuid_words vendor = query(0);
+    if (vendor.ebx == vendor_genu && is_early_pentium4(features.eax)) {
+        return true;
+    }
+    if ((query(1).edx & edx_sse2) != 0) {
+        set_mxcsr_bits(mxcsr_denormals_are_zero);
+    }
+    return true;
+}
+
+bool setup_sse_flags() {
+    return setup_sse_flags_with(platform::query_cpuid);
+}
