@@ -7,6 +7,7 @@
 
 #include "linked_list/element_traits.h"
 #include "linked_list/segmented_linked_list.h"
+#include "linked_list/value_element_traits.h"
 #include "test_elements.h"
 
 namespace {
@@ -21,6 +22,9 @@ template <class T>
 constexpr int item_alignment() {
     return alignof(typename linked_list::segmented_linked_list_customsize<T>::item_type);
 }
+
+static_assert(capacity_row<type_array::NT_W<float>>(1021, 4096, 4));
+static_assert(capacity_row<ai::cell_value>(510, 4096, 8));
 
 // The test element types; hooked_value has a small budget of its own.
 static_assert(capacity_row<list_test::hooked_value>(3, 48, 12));

@@ -2,12 +2,14 @@
 // freed, and which element hooks run.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cstdint>
 #include <functional>
 #include <ostream>
 #include <vector>
 
 #include "linked_list/segmented_linked_list.h"
+#include "linked_list/value_element_traits.h"
 #include "list_probe.h"
 #include "runtime/memory_manager.h"
 #include "test_elements.h"
@@ -316,6 +318,23 @@ TEST(ListChanges, ATakenSlotIsInitialisedAgainEvenIfItHeldAnElementBefore) {
     EXPECT_EQ(slot->value, 0);
     EXPECT_EQ(slot->state, hooked_value::in_use);
     list.clear();
+}
+
+TEST(ListChanges, SlotsOfPlainValueListsAreTakenIntoUseEmpty) {
+    segmented_linked_list_customsize<ai::cell_value> values;
+    values.push_back(ai::cell_value(3.0f, 1.0f));
+    values.pop_back(false, false);
+    values.grow_to(1);
+    EXPECT_EQ(values.at(0)->sum, 0.0f);
+    EXPECT_EQ(values.at(0)->weight, FLT_MIN);
+    values.clear();
+
+    segmented_linked_list_customsize<type_array::NT_W<float>> floats;
+    const float two = 2.0f;
+    *floats.emplace_back() = &two;
+    floats.pop_back(false, false);
+    EXPECT_EQ(floats.emplace_back()->value, 0.0f);
+    floats.clear();
 }
 
 }  // namespace

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <ostream>
 #include <thread>
 
 #include "linked_list/segmented_linked_list.h"
+#include "linked_list/value_element_traits.h"
 #include "list_probe.h"
 #include "test_elements.h"
 
@@ -251,15 +253,17 @@ TEST(Search, FindsTheFirstMatchAmongTheUsedSlotsOnly) {
 }
 
 TEST(Search, ComparesBytesNotValues) {
-    // Raw words carry float bits here: +0.0 and -0.0 differ, one NaN pattern matches itself.
-    using words = segmented_linked_list_customsize<list_test::raw_word>;
-    words list;
-    list.push_back({0x00000000u});            // +0.0
-    list.push_back({0x7FC00001u});            // a NaN
-    EXPECT_EQ(list.find({0x80000000u}), -1);  // -0.0
-    EXPECT_EQ(list.find({0x7FC00001u}), 1);
-    EXPECT_EQ(list.find({0x7FC00002u}), -1);
-    list.clear();
+    // +0.0 and -0.0 differ; one NaN pattern matches itself and no other.
+    segmented_linked_list_customsize<ai::cell_value> values;
+    const float nan_a = std::bit_cast<float>(0x7FC00001u);
+    const float nan_b = std::bit_cast<float>(0x7FC00002u);
+    values.push_back(ai::cell_value(0.0f, 1.0f));
+    values.push_back(ai::cell_value(nan_a, 1.0f));
+    EXPECT_EQ(values.find(ai::cell_value(-0.0f, 1.0f)), -1);
+    EXPECT_EQ(values.find(ai::cell_value(0.0f, 1.0f)), 0);
+    EXPECT_EQ(values.find(ai::cell_value(nan_a, 1.0f)), 1);
+    EXPECT_EQ(values.find(ai::cell_value(nan_b, 1.0f)), -1);
+    values.clear();
 }
 
 // The status screen reads a list while a step resolves items of the same list on another

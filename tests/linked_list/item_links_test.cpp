@@ -137,7 +137,7 @@ void PrintTo(const hint_case& c, std::ostream* os) {
 
 class SegmentHints : public ItemHints, public testing::WithParamInterface<hint_case> {};
 
-TEST_P(SegmentHints, ItemsComeFromTheHeapAndTheHintsReadAsThePartsLeaveThem) {
+TEST_P(SegmentHints, ItemsComeFromTheHeapAndTheHintsAreClearedOrRestored) {
     const hint_case& c = GetParam();
     sse_list list;
     const int64_t before = live_block_count();

@@ -2,13 +2,16 @@
 // and frees memory.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 #include "linked_list/segmented_linked_list.h"
+#include "linked_list/value_element_traits.h"
 #include "list_probe.h"
 #include "runtime/memory_manager.h"
 #include "test_elements.h"
@@ -71,6 +74,33 @@ TEST(ListLayout, ANewItemHoldsConstructedSlotsAndNoElement) {
     }
     list_test::release_all(words);
     list_test::release_all(hooked);
+}
+
+TEST(ListLayout, ANewCellValueItemHoldsEmptyValues) {
+    segmented_linked_list_customsize<ai::cell_value> values;
+    auto* item = values.append_new_item();
+    EXPECT_EQ(item->segment.count, 0);
+    ASSERT_EQ(std::size(item->segment.elements), 510u);
+    for (const ai::cell_value& slot : item->segment.elements) {
+        ASSERT_EQ(slot.sum, 0.0f);
+        ASSERT_EQ(slot.weight, FLT_MIN);
+    }
+    list_test::release_all(values);
+}
+
+TEST(ListLayout, The511thCellValueStartsASecondItem) {
+    segmented_linked_list_customsize<ai::cell_value> values;
+    for (int k = 0; k < 510; ++k) {
+        values.push_back(ai::cell_value(static_cast<float>(k), 1.0f));
+    }
+    EXPECT_EQ(values.count, 1);
+    EXPECT_TRUE(values.head->segment.segment_is_full());
+    values.push_back(ai::cell_value(510.0f, 1.0f));
+    EXPECT_EQ(values.count, 2);
+    EXPECT_EQ(values.size(), 511);
+    EXPECT_EQ(values.at(510), &values.tail->segment.elements[0]);
+    EXPECT_EQ(values.last()->sum, 510.0f);
+    values.clear();
 }
 
 TEST(ListLayout, ResetHeaderAbandonsTheItemsWithoutFreeingThem) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "linked_list/value_element_traits.h"
 #include "test_elements.h"
 
 namespace list_test {
@@ -57,6 +58,24 @@ struct random_subject<sse_block> {
         return v;
     }
     static int32_t key(const sse_block&) { return 0; }
+    static void reset_hooks(std::size_t) {}
+    static int64_t inits() { return 0; }
+    static const std::vector<int32_t>& destroyed() {
+        static const std::vector<int32_t> none;
+        return none;
+    }
+};
+
+template <>
+struct random_subject<ai::cell_value> {
+    static constexpr int max_items = 4;
+    static constexpr bool records_hooks = false;
+    static ai::cell_value empty() { return ai::cell_value(); }
+    static ai::cell_value make(uint32_t r) {
+        return ai::cell_value(static_cast<float>(r % 100000u) - 50000.0f,
+                              1.0f + static_cast<float>(r >> 24));
+    }
+    static int32_t key(const ai::cell_value&) { return 0; }
     static void reset_hooks(std::size_t) {}
     static int64_t inits() { return 0; }
     static const std::vector<int32_t>& destroyed() {

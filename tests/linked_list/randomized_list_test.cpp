@@ -255,6 +255,10 @@ TEST(RandomizedList, MixedOperationsOnASmallRecordMatchAVector) {
     run_mixed_operations<list_test::hooked_value>(20240607u, 20000);
 }
 
+TEST(RandomizedList, MixedOperationsOnCellValuesMatchAVector) {
+    run_mixed_operations<ai::cell_value>(510u, 5000);
+}
+
 TEST(RandomizedList, MixedOperationsOnSseRecordsMatchAVector) {
     run_mixed_operations<list_test::sse_block>(7u, 3000);
 }
