@@ -1,0 +1,204 @@
+// The segmented list of cell values beside std::vector and std::deque of the same values:
+// indexed access in order (the common pattern of the net's passes, served by the item cache),
+// indexed access in random order (each lookup walks from the nearer end of the item chain), and
+// a full walk item by item.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <deque>
+#include <random>
+#include <vector>
+
+#include "linked_list/segmented_linked_list.h"
+#include "linked_list/value_element_traits.h"
+#include "math/cell_value.h"
+
+namespace {
+
+using value_list = linked_list::segmented_linked_list_customsize<ai::cell_value>;
+
+ai::cell_value value_at(int i) {
+    return ai::cell_value(static_cast<float>(i % 1000), 1.0f);
+}
+
+// Owns one list and empties it at the end, as every owner of a list must.
+struct filled_list {
+    explicit filled_list(int n) {
+        for (int i = 0; i < n; ++i) {
+            list.push_back(value_at(i));
+        }
+    }
+    ~filled_list() { list.clear(); }
+    filled_list(const filled_list&) = delete;
+    filled_list& operator=(const filled_list&) = delete;
+    value_list list;
+};
+
+std::vector<int> random_indices(int n) {
+    std::mt19937 random(12345u);
+    std::vector<int> indices(4096);
+    for (int& i : indices) {
+        i = static_cast<int>(random() % static_cast<uint32_t>(n));
+    }
+    return indices;
+}
+
+std::vector<ai::cell_value> filled_vector(int n) {
+    std::vector<ai::cell_value> values;
+    for (int i = 0; i < n; ++i) {
+        values.push_back(value_at(i));
+    }
+    return values;
+}
+
+std::deque<ai::cell_value> filled_deque(int n) {
+    std::deque<ai::cell_value> values;
+    for (int i = 0; i < n; ++i) {
+        values.push_back(value_at(i));
+    }
+    return values;
+}
+
+// --- indexed access in order ---
+
+void BM_InOrderAccess_SegmentedList(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    filled_list values(n);
+    for (auto _ : state) {
+        float sum = 0.0f;
+        for (int i = 0; i < n; ++i) {
+            sum += values.list.at(i)->sum;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_InOrderAccess_Vector(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const std::vector<ai::cell_value> values = filled_vector(n);
+    for (auto _ : state) {
+        float sum = 0.0f;
+        for (int i = 0; i < n; ++i) {
+            sum += values[i].sum;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_InOrderAccess_Deque(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const std::deque<ai::cell_value> values = filled_deque(n);
+    for (auto _ : state) {
+        float sum = 0.0f;
+        for (int i = 0; i < n; ++i) {
+            sum += values[i].sum;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+// --- indexed access in random order ---
+
+void BM_RandomAccess_SegmentedList(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    filled_list values(n);
+    const std::vector<int> indices = random_indices(n);
+    for (auto _ : state) {
+        float sum = 0.0f;
+        for (int i : indices) {
+            sum += values.list.at(i)->sum;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(indices.size()));
+}
+
+void BM_RandomAccess_Vector(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const std::vector<ai::cell_value> values = filled_vector(n);
+    const std::vector<int> indices = random_indices(n);
+    for (auto _ : state) {
+        float sum = 0.0f;
+        for (int i : indices) {
+            sum += values[i].sum;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(indices.size()));
+}
+
+void BM_RandomAccess_Deque(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const std::deque<ai::cell_value> values = filled_deque(n);
+    const std::vector<int> indices = random_indices(n);
+    for (auto _ : state) {
+        float sum = 0.0f;
+        for (int i : indices) {
+            sum += values[i].sum;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(indices.size()));
+}
+
+// --- full walk ---
+
+void BM_FullWalk_SegmentedList(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    filled_list values(n);
+    for (auto _ : state) {
+        float sum = 0.0f;
+        for (const auto* item = values.list.head; item != nullptr; item = item->next) {
+            const auto& segment = item->segment;
+            for (int k = 0; k < segment.count; ++k) {
+                sum += segment.elements[k].sum;
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_FullWalk_Vector(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const std::vector<ai::cell_value> values = filled_vector(n);
+    for (auto _ : state) {
+        float sum = 0.0f;
+        for (const ai::cell_value& v : values) {
+            sum += v.sum;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_FullWalk_Deque(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const std::deque<ai::cell_value> values = filled_deque(n);
+    for (auto _ : state) {
+        float sum = 0.0f;
+        for (const ai::cell_value& v : values) {
+            sum += v.sum;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+// 1000 values fit two items; 100000 values take 197.
+#define LIST_SIZES Arg(1000)->Arg(100000)
+
+BENCHMARK(BM_InOrderAccess_SegmentedList)->LIST_SIZES;
+BENCHMARK(BM_InOrderAccess_Vector)->LIST_SIZES;
+BENCHMARK(BM_InOrderAccess_Deque)->LIST_SIZES;
+BENCHMARK(BM_RandomAccess_SegmentedList)->LIST_SIZES;
+BENCHMARK(BM_RandomAccess_Vector)->LIST_SIZES;
+BENCHMARK(BM_RandomAccess_Deque)->LIST_SIZES;
+BENCHMARK(BM_FullWalk_SegmentedList)->LIST_SIZES;
+BENCHMARK(BM_FullWalk_Vector)->LIST_SIZES;
+BENCHMARK(BM_FullWalk_Deque)->LIST_SIZES;
+
+}  // namespace
