@@ -1,0 +1,121 @@
+// The round trip of a scene request with its reply over loopback, beside a plain loopback
+// ping-pong of the same sizes. A request goes out in two sends (header, then payload); the two
+// figures stay close only while nothing holds the second send back for an acknowledgement.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/socket.h"
+#include "server/controller_server.h"
+#include "server/my_tcp_socket.h"
+#include "server/winsock_startup.h"
+
+namespace {
+
+const std::string object_path = "quindel_scene.robot1.wheel1.motorVelocity";
+// A read-handle request: the header and the path with its zero byte.
+const int32_t request_size = 12 + static_cast<int32_t>(object_path.size()) + 1;
+// A reply: the header and a 4-byte handle.
+const int32_t reply_size = 16;
+
+bool receiveExactly(platform::socket_handle handle, uint8_t* buffer, int32_t length) {
+    int32_t filled = 0;
+    while (filled < length) {
+        const int32_t got = platform::recv_socket(handle, buffer + filled, length - filled);
+        if (got <= 0) {
+            return false;
+        }
+        filled += got;
+    }
+    return true;
+}
+
+// The reply that the fake scene sends to every request: id 1, the handle 7.
+const uint8_t reply_bytes[reply_size] = {12, 0, 0, 0, 1, 0, 0, 0, 4, 0, 0, 0, 7, 0, 0, 0};
+
+// A fake scene that answers every framed request until the server's end closes.
+void answerRequests(platform::socket_handle scene) {
+    std::vector<uint8_t> buffer(4096);
+    for (;;) {
+        if (!receiveExactly(scene, buffer.data(), 12)) {
+            return;
+        }
+        const int32_t payloadLen = buffer[8] | buffer[9] << 8 | buffer[10] << 16 | buffer[11] << 24;
+        if (!receiveExactly(scene, buffer.data(), payloadLen)) {
+            return;
+        }
+        platform::send_socket(scene, reply_bytes, reply_size);
+    }
+}
+
+// A peer that answers every request_size bytes with reply_size bytes, each in one send.
+void answerPings(platform::socket_handle peer) {
+    std::vector<uint8_t> buffer(request_size);
+    while (receiveExactly(peer, buffer.data(), request_size)) {
+        platform::send_socket(peer, reply_bytes, reply_size);
+    }
+}
+
+platform::socket_handle connectTo(uint16_t port) {
+    const platform::socket_handle handle = platform::tcp_socket();
+    platform::ipv4_endpoint remote;
+    remote.address = platform::address_loopback;
+    remote.port = port;
+    platform::connect_socket(handle, remote);
+    return handle;
+}
+
+void BM_RequestWithReply(benchmark::State& state) {
+    startWinsock();
+    myTcpSocket listener(0);
+    listener.bindSocket();
+    listener.listenToClient();
+    platform::ipv4_endpoint local;
+    platform::local_endpoint(listener.getSocketId(), &local);
+
+    const platform::socket_handle scene = connectTo(local.port);
+    std::string peerName;
+    startWinsock();
+    std::unique_ptr<myTcpSocket> server(listener.acceptClient(peerName));
+    std::thread sceneThread(answerRequests, scene);
+
+    Controller_Server controller;
+    controller.setSocket(server.get());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(controller.get_read_handle(object_path));
+    }
+    server.reset();
+    sceneThread.join();
+    platform::close_socket(scene);
+}
+BENCHMARK(BM_RequestWithReply)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
+
+void BM_PlainPingPong(benchmark::State& state) {
+    const platform::socket_handle listener = platform::tcp_socket();
+    platform::ipv4_endpoint local;
+    local.address = platform::address_loopback;
+    platform::bind_socket(listener, local);
+    platform::listen_socket(listener, 1);
+    platform::local_endpoint(listener, &local);
+
+    const platform::socket_handle client = connectTo(local.port);
+    const platform::socket_handle peer = platform::accept_socket(listener, nullptr);
+    std::thread peerThread(answerPings, peer);
+
+    std::vector<uint8_t> request(request_size, 0x41);
+    uint8_t reply[reply_size];
+    for (auto _ : state) {
+        platform::send_socket(client, request.data(), request_size);
+        receiveExactly(client, reply, reply_size);
+    }
+    platform::close_socket(client);
+    peerThread.join();
+    platform::close_socket(peer);
+    platform::close_socket(listener);
+}
+BENCHMARK(BM_PlainPingPong)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
+
+}  // namespace

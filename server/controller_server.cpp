@@ -1,0 +1,131 @@
+#include "server/controller_server.h"
+
+#include <cstring>
+#include <memory>
+
+#include "runtime/my_exception.h"
+#include "server/scene_message.h"
+
+namespace {
+
+// The block of a value write: the 64-bit float at offset 0, the handle at offset 8.
+constexpr int32_t value_block_size = 12;
+constexpr int32_t value_offset = 0;
+constexpr int32_t value_handle_offset = 8;
+
+// The bytes that the requests take from a reply.
+constexpr int32_t counter_bytes = 4;
+constexpr int32_t flag_bytes = 1;
+
+void putLittleEndian(uint8_t* bytes, uint64_t bits, int count) {
+    for (int i = 0; i < count; ++i) {
+        bytes[i] = static_cast<uint8_t>(bits >> (8 * i));
+    }
+}
+
+int32_t int32At(const uint8_t* bytes) {
+    uint32_t bits = 0;
+    for (int i = 0; i < 4; ++i) {
+        bits |= static_cast<uint32_t>(bytes[i]) << (8 * i);
+    }
+    return static_cast<int32_t>(bits);
+}
+
+// The little-endian bytes of a 32-bit integer, for a request's payload.
+struct int32Bytes {
+    explicit int32Bytes(int32_t value) { putLittleEndian(bytes, static_cast<uint32_t>(value), 4); }
+    uint8_t bytes[4];
+};
+
+}  // namespace
+
+void Controller_Server::sendRequest(int32_t cmdId, const void* bytes, int32_t length) {
+    myMessage request;
+    request.cmd_id = cmdId;
+    request.borrowPayload(bytes, length);
+    send_message(request, *socket_);
+}
+
+void Controller_Server::receiveReply(myMessage& reply, bool anyId, int32_t needed) {
+    if (receive_message(*socket_, reply) == connection_closed) {
+        throw myException(reply_failure_code, "error receiving reply from client");
+    }
+    if (!anyId && reply.cmd_id != scene_message_id::reply) {
+        reply.releasePayload();
+        throw myException(reply_failure_code, "wrong reply cmd_id");
+    }
+    if (reply.payload == nullptr ? needed > 0 : reply.payload_len < needed) {
+        reply.releasePayload();
+        throw myException(reply_failure_code, "reply from client too short");
+    }
+}
+
+int32_t Controller_Server::get_scene_step() {
+    sendRequest(scene_message_id::get_step, nullptr, 0);
+    myMessage reply;
+    receiveReply(reply, true, counter_bytes);
+    return int32At(reply.payload);
+}
+
+void Controller_Server::send_text(const std::string& text) {
+    sendRequest(scene_message_id::show_text, text.c_str(), static_cast<int32_t>(text.size() + 1));
+}
+
+bool Controller_Server::send_switch_on() {
+    const bool before = switch_;
+    switch_ = true;
+    const uint8_t on = 1;
+    sendRequest(scene_message_id::switch_on, &on, 1);
+    return before;
+}
+
+bool Controller_Server::send_switch_off() {
+    const bool before = switch_;
+    switch_ = false;
+    const uint8_t off = 0;
+    sendRequest(scene_message_id::switch_off, &off, 1);
+    return before;
+}
+
+int32_t Controller_Server::get_read_handle(const std::string& path) {
+    sendRequest(scene_message_id::read_handle, path.c_str(), static_cast<int32_t>(path.size() + 1));
+    myMessage reply;
+    receiveReply(reply, false, counter_bytes);
+    return int32At(reply.payload);
+}
+
+int32_t Controller_Server::get_write_handle(const std::string& path) {
+    sendRequest(scene_message_id::write_handle, path.c_str(),
+                static_cast<int32_t>(path.size() + 1));
+    myMessage reply;
+    receiveReply(reply, false, counter_bytes);
+    return int32At(reply.payload);
+}
+
+void Controller_Server::get_bool_value(int32_t handle, bool* flag) {
+    const int32Bytes request(handle);
+    sendRequest(scene_message_id::read_flag, request.bytes, sizeof request.bytes);
+    myMessage reply;
+    receiveReply(reply, false, flag_bytes);
+    *flag = reply.payload[0] != 0;
+}
+
+void Controller_Server::request_data(int32_t request, uint8_t** payload, int32_t* length) {
+    const int32Bytes bytes(request);
+    sendRequest(scene_message_id::data_request, bytes.bytes, sizeof bytes.bytes);
+    myMessage reply;
+    receiveReply(reply, false, 0);
+    if (length != nullptr) {
+        *length = reply.payload != nullptr ? reply.payload_len : 0;
+    }
+    *payload = reply.takePayload();
+}
+
+void Controller_Server::set_double_value(int32_t handle, double value) {
+    std::unique_ptr<uint8_t[]> block(new uint8_t[value_block_size]);
+    uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    putLittleEndian(block.get() + value_offset, bits, 8);
+    putLittleEndian(block.get() + value_handle_offset, static_cast<uint32_t>(handle), 4);
+    sendRequest(scene_message_id::write_value, block.get(), value_block_size);
+}

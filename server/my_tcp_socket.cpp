@@ -1,0 +1,88 @@
+#include "server/my_tcp_socket.h"
+
+#include <cstdint>
+
+#include "server/host_lookup.h"
+#include "server/server_log.h"
+#include "server/socket_failure.h"
+#include "server/winsock_texts.h"
+
+namespace {
+
+myException callFailure(winsockCall call, const char* prefix) {
+    std::string message = prefix;
+    const int32_t code = append_winsock_error(call, message);
+    return myException(code, message);
+}
+
+const char* trueOrFalse(bool value) {
+    return value ? "true" : "false";
+}
+
+void writeLine(std::ostream& out, const std::string& line) {
+    out << line + "\n" << std::flush;
+}
+
+}  // namespace
+
+myTcpSocket::~myTcpSocket() {
+    server_log.writeText("\nsystem shut down ...");
+    if (platform::wsa_cleanup() != 0) {
+        fail_fatally(myException(0, "Error: calling WSACleanup()"));
+    }
+    server_log.writeText("successful\n");
+    closeHandle();
+}
+
+bool myTcpSocket::connectToServer(const std::string& host, int32_t mode) {
+    platform::host_entry entry;
+    if (!resolve_host(mode, host, &entry) || entry.addresses.empty()) {
+        return false;
+    }
+    platform::ipv4_endpoint remote;
+    remote.address = entry.addresses.front();
+    remote.port = port_;
+    return platform::connect_socket(handle_, remote) == 0;
+}
+
+void myTcpSocket::bindSocket() {
+    if (platform::bind_socket(handle_, address_) != 0) {
+        fail_fatally(callFailure(winsockCall::bind, "error calling bind(): \n"));
+    }
+}
+
+void myTcpSocket::listenToClient() {
+    if (platform::listen_socket(handle_, listen_backlog) != 0) {
+        fail_fatally(callFailure(winsockCall::listen, "error calling listen():\n"));
+    }
+}
+
+myTcpSocket* myTcpSocket::acceptClient(std::string& peerName) {
+    platform::ipv4_endpoint peer;
+    const platform::socket_handle connected = platform::accept_socket(handle_, &peer);
+    if (connected == platform::invalid_socket) {
+        callFailure(winsockCall::accept, "error calling accept(): \n").report();
+        return nullptr;
+    }
+    const std::string dotted = platform::address_text(peer.address);
+    platform::host_entry entry;
+    peerName = resolve_host(resolve_by_address, dotted, &entry) ? entry.name : dotted;
+    return new myTcpSocket(connectedHandle{connected});
+}
+
+std::ostream& myTcpSocket::printSettings(std::ostream& out) {
+    writeLine(out, "");
+    writeLine(out, "Summary of socket settings:");
+    writeLine(out, "   Socket Id:     " + std::to_string(static_cast<uint32_t>(handle_)));
+    writeLine(out, "   port #:        " + std::to_string(port_));
+    writeLine(out, std::string("   debug:         ") + trueOrFalse(getDebug()));
+    writeLine(out, std::string("   reuse addr:    ") + trueOrFalse(getReuseAddr()));
+    writeLine(out, std::string("   keep alive:    ") + trueOrFalse(getKeepAlive()));
+    writeLine(out, "   send buf size: " + std::to_string(getSendBufSize()));
+    writeLine(out, "   recv bug size: " + std::to_string(getReceiveBufSize()));
+    writeLine(out, std::string("   blocking:      ") + trueOrFalse(blocking_ != 0));
+    writeLine(out, std::string("   linger on:     ") + trueOrFalse(getLingerOnOff()));
+    writeLine(out, "   linger seconds: " + std::to_string(getLingerSeconds()));
+    writeLine(out, "");
+    return out;
+}

@@ -1,0 +1,52 @@
+// The server's TCP socket: the listening socket on the scene port of every local interface, and
+// the connection that it accepts from each scene.
+//
+// Failures come in three grades: binding and listening are fatal (socket_failure.h); a failed
+// accept is reported on the console and gives no socket; a failed connect only answers false.
+// Each destroyed socket writes its shut-down texts to "server.log" and ends one Winsock start-up.
+//
+// Thread safety: one thread at a time uses a socket. The listening socket lives in the accept
+// thread; each accepted socket is owned by its client's record.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+#include "server/my_socket.h"
+
+// How many connections may wait to be accepted.
+inline constexpr int32_t listen_backlog = 5;
+
+class myTcpSocket : public mySocket {
+  public:
+    explicit myTcpSocket(uint16_t port = scene_port) : mySocket(port) {}
+    // Writes a newline and "system shut down ..." to "server.log", ends one Winsock start-up
+    // (a failure is fatal with code 0 and "Error: calling WSACleanup()"), writes "successful"
+    // and closes the handle.
+    ~myTcpSocket() override;
+
+    // Connects to the host at this socket's port; the host is resolved by name (mode 0) or by
+    // dotted address (mode 1). Returns whether it worked; prints nothing.
+    virtual bool connectToServer(const std::string& host, int32_t mode);
+
+    // Binds to the socket's own address; fatal on failure ("error calling bind(): \n" and the
+    // bind text, with the Winsock code).
+    void bindSocket();
+
+    // Listens with a backlog of 5; fatal on failure ("error calling listen():\n" and the text).
+    void listenToClient();
+
+    // Waits for a scene and gives its connection, which the caller owns, and stores the peer's
+    // host name (its dotted address when the address has no host entry). On failure it prints
+    // "error calling accept(): \n" and the accept text with the code, leaves the name as it was,
+    // and gives null.
+    myTcpSocket* acceptClient(std::string& peerName);
+
+    // Writes the settings summary, each line flushed, and returns the stream.
+    std::ostream& printSettings(std::ostream& out);
+
+  private:
+    // An accepted connection.
+    explicit myTcpSocket(connectedHandle connected) : mySocket(connected) {}
+};

@@ -1,0 +1,201 @@
+#include "server/scene_message.h"
+
+#include <memory>
+#include <new>
+#include <string>
+
+#include "platform/socket.h"
+#include "runtime/my_exception.h"
+#include "server/my_tcp_socket.h"
+#include "server/winsock_texts.h"
+
+namespace {
+
+// Dropped header and payload bytes are read in pieces of this size.
+constexpr int32_t drain_piece = 4096;
+
+// The header bytes that the receiver keeps: header size, message id, payload length.
+constexpr int32_t kept_header_size = 12;
+constexpr int32_t header_size_offset = 0;
+constexpr int32_t cmd_id_offset = 4;
+constexpr int32_t payload_len_offset = 8;
+
+void encodeInt32(uint8_t* bytes, int32_t value) {
+    const uint32_t bits = static_cast<uint32_t>(value);
+    for (int i = 0; i < 4; ++i) {
+        bytes[i] = static_cast<uint8_t>(bits >> (8 * i));
+    }
+}
+
+int32_t decodeInt32(const uint8_t* bytes) {
+    uint32_t bits = 0;
+    for (int i = 0; i < 4; ++i) {
+        bits |= static_cast<uint32_t>(bytes[i]) << (8 * i);
+    }
+    return static_cast<int32_t>(bits);
+}
+
+bool endsTheConnection(int32_t code) {
+    return code == platform::wsa_connection_aborted || code == platform::wsa_connection_reset;
+}
+
+// Builds the failure of a receive from the prefix and the recv text of the thread's last error.
+myException receiveFailure(const char* prefix) {
+    std::string message = prefix;
+    const int32_t code = append_winsock_error(winsockCall::receive, message);
+    return myException(code, message);
+}
+
+enum class readResult { complete, closed };
+
+// Reads exactly length bytes into the buffer, storing each as it arrives, so that a failure
+// leaves what was read in place. Gives closed when the peer closed the connection; throws the
+// failure of a recv.
+readResult receiveExact(myTcpSocket& socket, uint8_t* buffer, int32_t length) {
+    int32_t filled = 0;
+    while (filled < length) {
+        const int32_t received =
+            platform::recv_socket(socket.getSocketId(), buffer + filled, length - filled);
+        if (received == 0) {
+            return readResult::closed;
+        }
+        if (received < 0) {
+            throw receiveFailure("error calling recv():\n");
+        }
+        filled += received;
+    }
+    return readResult::complete;
+}
+
+// Reads and drops exactly length bytes.
+readResult drain(myTcpSocket& socket, int64_t length) {
+    uint8_t scratch[drain_piece];
+    while (length > 0) {
+        const int32_t piece = length < drain_piece ? static_cast<int32_t>(length) : drain_piece;
+        if (receiveExact(socket, scratch, piece) == readResult::closed) {
+            return readResult::closed;
+        }
+        length -= piece;
+    }
+    return readResult::complete;
+}
+
+// A header size below 12 leaves the message without its fields; the bytes after it are read as
+// the start of the next message.
+void checkHeaderSize(int32_t headerSize) {
+    const uint32_t size = static_cast<uint32_t>(headerSize);
+    if (size < static_cast<uint32_t>(kept_header_size)) {
+        throw receiveFailure("received header smaller than expected (less than 12 bytes):\n");
+    }
+    if (headerSize < 0) {
+        throw receiveFailure("received header smaller than expected (less than 4 bytes):\n");
+    }
+}
+
+// Reads one message, whatever its id: the header into the zeroed header bytes, the payload into
+// a new buffer when its length is above 0 and at most max_payload_len. Throws the failure of a
+// recv or of the header size, leaving the bytes read so far in place.
+readResult receiveOne(myTcpSocket& socket, uint8_t* header, std::unique_ptr<uint8_t[]>& payload) {
+    if (receiveExact(socket, header, 4) == readResult::closed) {
+        return readResult::closed;
+    }
+    const int32_t headerSize = decodeInt32(header + header_size_offset);
+    checkHeaderSize(headerSize);
+    if (receiveExact(socket, header + 4, kept_header_size - 4) == readResult::closed ||
+        drain(socket, static_cast<int64_t>(headerSize) - kept_header_size) == readResult::closed) {
+        return readResult::closed;
+    }
+    const int32_t payloadLen = decodeInt32(header + payload_len_offset);
+    if (payloadLen <= 0) {
+        return readResult::complete;
+    }
+    if (payloadLen <= max_payload_len) {
+        payload.reset(new (std::nothrow) uint8_t[static_cast<size_t>(payloadLen)]);
+    }
+    if (payload == nullptr) {
+        return drain(socket, payloadLen);
+    }
+    return receiveExact(socket, payload.get(), payloadLen);
+}
+
+}  // namespace
+
+void myMessage::borrowPayload(const void* bytes, int32_t length) {
+    releasePayload();
+    payload = static_cast<uint8_t*>(const_cast<void*>(bytes));
+    payload_len = length;
+}
+
+void myMessage::adoptPayload(uint8_t* bytes, int32_t length) {
+    releasePayload();
+    payload = bytes;
+    payload_len = length;
+    ownsPayload_ = bytes != nullptr;
+}
+
+uint8_t* myMessage::takePayload() {
+    uint8_t* const taken = payload;
+    payload = nullptr;
+    ownsPayload_ = false;
+    return taken;
+}
+
+void myMessage::releasePayload() {
+    if (ownsPayload_) {
+        delete[] payload;
+    }
+    payload = nullptr;
+    ownsPayload_ = false;
+}
+
+int32_t send_message(myMessage& message, myTcpSocket& socket) {
+    message.header_size = message_header_size;
+    uint8_t header[message_header_size];
+    encodeInt32(header + header_size_offset, message.header_size);
+    encodeInt32(header + cmd_id_offset, message.cmd_id);
+    encodeInt32(header + payload_len_offset, message.payload_len);
+
+    const platform::socket_handle handle = socket.getSocketId();
+    if (platform::send_socket(handle, header, message_header_size) != platform::socket_error) {
+        const int32_t payloadLen = message.payload_len > 0 ? message.payload_len : 0;
+        const int32_t sent = platform::send_socket(handle, message.payload, payloadLen);
+        if (sent != platform::socket_error) {
+            return sent;
+        }
+    }
+    std::string text = "error calling send():\n";
+    const int32_t code = append_winsock_error(winsockCall::send, text);
+    const myException failure(code, text);
+    if (endsTheConnection(code)) {
+        return connection_closed;
+    }
+    failure.report();
+    throw failure;
+}
+
+int32_t receive_message(myTcpSocket& socket, myMessage& message) {
+    for (;;) {
+        uint8_t header[kept_header_size] = {};
+        std::unique_ptr<uint8_t[]> payload;
+        try {
+            if (receiveOne(socket, header, payload) == readResult::closed) {
+                return connection_closed;
+            }
+        } catch (const myException& failure) {
+            payload.reset();
+            if (endsTheConnection(failure.getErrorCode())) {
+                return connection_closed;
+            }
+            failure.report();
+            // The message ends where the failure happened, with the fields read so far.
+        }
+        if (decodeInt32(header + cmd_id_offset) == scene_message_id::acknowledgement) {
+            continue;
+        }
+        const int32_t payloadLen = decodeInt32(header + payload_len_offset);
+        message.adoptPayload(payload.release(), payloadLen);
+        message.header_size = decodeInt32(header + header_size_offset);
+        message.cmd_id = decodeInt32(header + cmd_id_offset);
+        return payloadLen;
+    }
+}

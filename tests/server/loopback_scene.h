@@ -1,0 +1,93 @@
+// Test tool: a fake scene on the far end of a loopback connection to the server.
+//
+// A listener on an ephemeral port of the loopback interface accepts each connection through
+// myTcpSocket::acceptClient, so the server side is the product's own socket. The scene side is a
+// plain socket with which a test writes the scene's bytes and reads what the server sent.
+// Every myTcpSocket made here has its own Winsock start-up, so destroying it is balanced.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/socket.h"
+#include "server/my_tcp_socket.h"
+
+using bytes = std::vector<uint8_t>;
+
+// Bytes from hex text; blanks are ignored: "0C000000 02000000".
+bytes hex(const std::string& text);
+// Hex text of bytes, upper case, without blanks.
+std::string hexText(const bytes& data);
+
+// A header {header size, id, payload length} and the payload, little-endian.
+bytes frame(int32_t headerSize, int32_t cmdId, int32_t payloadLen, const bytes& payload = {});
+bytes frame12(int32_t cmdId, const bytes& payload);
+
+// A new socket on the port, with the Winsock start-up that its destruction ends.
+std::unique_ptr<myTcpSocket> startedSocket(uint16_t port);
+
+class LoopbackScene {
+  public:
+    LoopbackScene(std::unique_ptr<myTcpSocket> server, platform::socket_handle scene,
+                  std::string peerName);
+    ~LoopbackScene();
+
+    LoopbackScene(const LoopbackScene&) = delete;
+    LoopbackScene& operator=(const LoopbackScene&) = delete;
+
+    // The server's end of the connection.
+    myTcpSocket& server() { return *server_; }
+    const std::string& peerName() const { return peerName_; }
+
+    // Writes the bytes as the scene.
+    void send(const bytes& data);
+    // Reads exactly count bytes that the server sent; fewer when the server's end closed.
+    bytes receive(size_t count);
+    // Reads everything the server sent until it closes its end.
+    bytes receiveAll();
+    // The scene closes its end.
+    void close();
+    // The server closes its end.
+    void closeServer();
+
+  private:
+    std::unique_ptr<myTcpSocket> server_;
+    platform::socket_handle scene_;
+    std::string peerName_;
+};
+
+class LoopbackListener {
+  public:
+    LoopbackListener();
+    ~LoopbackListener();
+
+    LoopbackListener(const LoopbackListener&) = delete;
+    LoopbackListener& operator=(const LoopbackListener&) = delete;
+
+    uint16_t port() const { return port_; }
+    myTcpSocket& socket() { return *listener_; }
+
+    // A new connection from a fake scene.
+    std::unique_ptr<LoopbackScene> connect();
+
+  private:
+    std::unique_ptr<myTcpSocket> listener_;
+    uint16_t port_ = 0;
+};
+
+// A fatal socket failure in a test: the handler throws it, so the test can look at it.
+struct fatalSocketFailure {
+    int32_t code;
+    std::string message;
+};
+
+// Installs the throwing handler for the life of the object.
+class ThrowOnFatalSocketFailure {
+  public:
+    ThrowOnFatalSocketFailure();
+    ~ThrowOnFatalSocketFailure();
+    ThrowOnFatalSocketFailure(const ThrowOnFatalSocketFailure&) = delete;
+    ThrowOnFatalSocketFailure& operator=(const ThrowOnFatalSocketFailure&) = delete;
+};
