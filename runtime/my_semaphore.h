@@ -54,3 +54,17 @@ class mySemaphore {
     platform::semaphore* handle_ = nullptr;
     platform::security_attributes* attributes_ = nullptr;
 };
+
+// Holds a semaphore for a scope: waits in the constructor, releases in the destructor, also when
+// the scope is left by an exception.
+class mySemaphoreLock {
+  public:
+    explicit mySemaphoreLock(mySemaphore& semaphore) : semaphore_(semaphore) { semaphore_.wait(); }
+    ~mySemaphoreLock() { semaphore_.release(); }
+
+    mySemaphoreLock(const mySemaphoreLock&) = delete;
+    mySemaphoreLock& operator=(const mySemaphoreLock&) = delete;
+
+  private:
+    mySemaphore& semaphore_;
+};

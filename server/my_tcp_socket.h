@@ -43,6 +43,10 @@ class myTcpSocket : public mySocket {
     // and gives null.
     myTcpSocket* acceptClient(std::string& peerName);
 
+    // Closes the connection's descriptor once nobody reads it any more; the object stays, and
+    // its destructor finds the descriptor closed and closes nothing.
+    void closeConnection() { closeHandle(); }
+
     // Writes the settings summary, each line flushed, and returns the stream.
     std::ostream& printSettings(std::ostream& out);
 

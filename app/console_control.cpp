@@ -1,0 +1,45 @@
+#include "app/console_control.h"
+
+#include <atomic>
+
+#include "app/process_state.h"
+#include "platform/console_signals.h"
+#include "platform/wait.h"
+#include "server/tcp_server.h"
+
+namespace {
+
+std::atomic<bool> shutdown_started{false};
+
+constexpr uint32_t poll_interval_ms = 1000;
+
+void delete_controller_and_flag_shutdown() {
+    delete_controller();
+    shutdown_flag.store(true);
+}
+
+}  // namespace
+
+int32_t console_control_handler(uint32_t event) {
+    switch (event) {
+        case platform::console_close_event:
+        case platform::console_logoff_event:
+        case platform::console_shutdown_event:
+            shutdown_controller();
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+void shutdown_controller() {
+    if (shutdown_started.exchange(true)) {
+        return;
+    }
+    if (!run_under_exec_semaphore(delete_controller_and_flag_shutdown)) {
+        shutdown_flag.store(true);
+    }
+    while (live_thread_count.load() != -1) {
+        platform::sleep_ms(poll_interval_ms);
+    }
+}

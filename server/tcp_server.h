@@ -1,0 +1,47 @@
+// The TCP server: the accept thread that lets any number of scenes connect on the scene port,
+// and one client thread per scene that reads its messages, acknowledges each one and dispatches
+// steps (5) and pending commands (15) to the one controller of the process, one dispatch at a
+// time for the whole process.
+//
+// The road of one step: the client thread reads message 5, takes "execSemaphore", makes the
+// controller if there is none, points it at this scene's socket, acknowledges with message 2,
+// runs the controller's step (which talks to the scene through its requests), sends message 25
+// and releases "execSemaphore".
+//
+// Thread safety: "execSemaphore" serialises everything that touches the controller (creating,
+// resetting, dispatching, deleting); "coutSemaphore" the accept loop's connection and failure
+// texts. The client and thread lists are changed only by the accept thread and read only by
+// stop_server after the client threads have ended.
+#pragma once
+
+#include <cstdint>
+
+class Controller_Server;
+
+// Creates "coutSemaphore" and "execSemaphore", starts Winsock, and starts the accept thread
+// (live-thread counter +1). Runs once per process.
+void start_server();
+
+// The accept thread. Its parameter is the record "__main_thread"; returns 1.
+uint32_t accept_clients(void* parameter);
+
+// A client thread. Its parameter is the client's record; returns 1.
+uint32_t serve_client(void* parameter);
+
+// Runs the controller's step, then sends message 25 with one zero byte on its socket.
+// REQUIRES: "execSemaphore" is held; the controller's socket is the scene being served.
+void dispatch_step(Controller_Server* controller);
+
+// Hands the command to the controller, then sends message 25 with one zero byte on its socket.
+// REQUIRES: as dispatch_step.
+void dispatch_command(int32_t command, Controller_Server* controller);
+
+// Frees what the server made: client records and their sockets, thread records, the server's
+// semaphores and records, and the controller's start-up semaphores and thread records.
+// REQUIRES: the client threads have ended (the live-thread counter is at most 1).
+void stop_server();
+
+// Runs the action while holding "execSemaphore". Returns false without running it when the
+// semaphore does not exist (the server has not started or has stopped). Safe against a
+// concurrent stop_server.
+bool run_under_exec_semaphore(void (*action)());

@@ -1,0 +1,244 @@
+#include "tests/app/scene_client.h"
+
+#include <arpa/inet.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+void put_int32(byte_string& out, int32_t value) {
+    for (int i = 0; i < 4; ++i) {
+        out.push_back(static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i)));
+    }
+}
+
+int32_t get_int32(const byte_string& in, std::size_t at) {
+    uint32_t value = 0;
+    for (int i = 0; i < 4; ++i) {
+        value |= static_cast<uint32_t>(in[at + i]) << (8 * i);
+    }
+    return static_cast<int32_t>(value);
+}
+
+using steady = std::chrono::steady_clock;
+
+}  // namespace
+
+byte_string int32_bytes(int32_t value) {
+    byte_string out;
+    put_int32(out, value);
+    return out;
+}
+
+byte_string scene_frame(int32_t headerSize, int32_t cmdId, int32_t payloadLen,
+                        const byte_string& payload) {
+    byte_string out;
+    put_int32(out, headerSize);
+    put_int32(out, cmdId);
+    put_int32(out, payloadLen);
+    out.insert(out.end(), payload.begin(), payload.end());
+    return out;
+}
+
+byte_string scene_frame(int32_t cmdId, const byte_string& payload) {
+    return scene_frame(12, cmdId, static_cast<int32_t>(payload.size()), payload);
+}
+
+SceneClient::SceneClient(uint16_t port, int timeoutMs) {
+    const auto deadline = steady::now() + std::chrono::milliseconds(timeoutMs);
+    do {
+        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+            int on = 1;
+            setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+            return;
+        }
+        ::close(fd_);
+        fd_ = -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    } while (steady::now() < deadline);
+}
+
+SceneClient::~SceneClient() {
+    close();
+}
+
+void SceneClient::close() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+void SceneClient::send(const byte_string& bytes) {
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) {
+            return;
+        }
+        sent += static_cast<std::size_t>(n);
+    }
+}
+
+byte_string SceneClient::receive(std::size_t count, int timeoutMs) {
+    byte_string out;
+    const auto deadline = steady::now() + std::chrono::milliseconds(timeoutMs);
+    while (out.size() < count) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - steady::now()).count();
+        pollfd ready = {fd_, POLLIN, 0};
+        if (left <= 0 || ::poll(&ready, 1, static_cast<int>(left)) <= 0) {
+            break;
+        }
+        uint8_t buffer[4096];
+        const std::size_t want = std::min(sizeof buffer, count - out.size());
+        const ssize_t n = ::recv(fd_, buffer, want, 0);
+        if (n <= 0) {
+            break;
+        }
+        out.insert(out.end(), buffer, buffer + n);
+    }
+    return out;
+}
+
+scene_reply SceneClient::receiveMessage(int timeoutMs) {
+    scene_reply reply;
+    const byte_string header = receive(12, timeoutMs);
+    if (header.size() != 12) {
+        reply.cmd_id = -1;
+        return reply;
+    }
+    reply.header_size = get_int32(header, 0);
+    reply.cmd_id = get_int32(header, 4);
+    const int32_t length = get_int32(header, 8);
+    if (length > 0) {
+        reply.payload = receive(static_cast<std::size_t>(length), timeoutMs);
+    }
+    return reply;
+}
+
+bool SceneClient::silentFor(int timeoutMs) {
+    pollfd ready = {fd_, POLLIN, 0};
+    if (::poll(&ready, 1, timeoutMs) == 0) {
+        return true;
+    }
+    uint8_t byte;
+    // Readable: data (not silent) or the server closed its end (silent, nothing came).
+    return ::recv(fd_, &byte, 1, MSG_PEEK) == 0;
+}
+
+ServerProcess::ServerProcess() {
+    char pattern[] = "/tmp/quindel_server_XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+        throw std::runtime_error("no temporary directory");
+    }
+    directory_ = pattern;
+}
+
+ServerProcess::~ServerProcess() {
+    if (pid_ > 0 && !ended_) {
+        ::kill(pid_, SIGKILL);
+        waitpid(pid_, &status_, 0);
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(directory_, ignored);
+}
+
+void ServerProcess::start() {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, directory_.c_str());
+    const std::string console = directory_ + "/console.txt";
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, console.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    char* arguments[] = {const_cast<char*>(QUINDEL_SERVER_PATH), nullptr};
+    ended_ = false;
+    if (posix_spawn(&pid_, QUINDEL_SERVER_PATH, &actions, nullptr, arguments, environ) != 0) {
+        pid_ = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+}
+
+void ServerProcess::signal(int signalNumber) {
+    ::kill(pid_, signalNumber);
+}
+
+int ServerProcess::waitForExit(int timeoutMs) {
+    const auto deadline = steady::now() + std::chrono::milliseconds(timeoutMs);
+    while (!ended_) {
+        const pid_t done = waitpid(pid_, &status_, WNOHANG);
+        if (done == pid_) {
+            ended_ = true;
+            break;
+        }
+        if (steady::now() >= deadline) {
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (WIFEXITED(status_)) {
+        return WEXITSTATUS(status_);
+    }
+    return 128 + WTERMSIG(status_);
+}
+
+bool ServerProcess::running() {
+    return waitForExit(0) == -1;
+}
+
+std::string ServerProcess::file(const std::string& name) const {
+    std::ifstream in(directory_ + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+int ServerProcess::descriptorCount() const {
+    int count = 0;
+    const std::string path = "/proc/" + std::to_string(pid_) + "/fd";
+    if (DIR* fds = opendir(path.c_str())) {
+        while (dirent* entry = readdir(fds)) {
+            count += entry->d_name[0] != '.';
+        }
+        closedir(fds);
+    }
+    return count;
+}
+
+std::vector<std::string> text_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
