@@ -1,7 +1,8 @@
 // The segmented list of cell values beside std::vector and std::deque of the same values:
 // indexed access in order (the common pattern of the net's passes, served by the item cache),
-// indexed access in random order (each lookup walks from the nearer end of the item chain), and
-// a full walk item by item.
+// indexed access in random order (each lookup walks from the nearer end of the item chain), a
+// full walk item by item, and the same walk with the list iterator and the counting iterator
+// that the net's passes use.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -9,6 +10,8 @@
 #include <random>
 #include <vector>
 
+#include "linked_list/counting_iterator.h"
+#include "linked_list/list_iterator.h"
 #include "linked_list/segmented_linked_list.h"
 #include "linked_list/value_element_traits.h"
 #include "math/cell_value.h"
@@ -188,6 +191,36 @@ void BM_FullWalk_Deque(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * n);
 }
 
+void BM_FullWalk_Iterator(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    filled_list values(n);
+    for (auto _ : state) {
+        float sum = 0.0f;
+        bool at_end = false;
+        linked_list::segmented_linked_list_iterator<value_list> it(&values.list, &at_end);
+        while (!at_end) {
+            sum += it.current(false, false)->sum;
+            it.advance(&at_end);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_FullWalk_CountingIterator(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    filled_list values(n);
+    for (auto _ : state) {
+        float sum = 0.0f;
+        linked_list::segmented_linked_list_counting_iterator<value_list> it(&values.list, 0);
+        for (; !it.at_end(); it.advance()) {
+            sum += it.current()->sum;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
 // 1000 values fit two items; 100000 values take 197.
 #define LIST_SIZES Arg(1000)->Arg(100000)
 
@@ -200,5 +233,7 @@ BENCHMARK(BM_RandomAccess_Deque)->LIST_SIZES;
 BENCHMARK(BM_FullWalk_SegmentedList)->LIST_SIZES;
 BENCHMARK(BM_FullWalk_Vector)->LIST_SIZES;
 BENCHMARK(BM_FullWalk_Deque)->LIST_SIZES;
+BENCHMARK(BM_FullWalk_Iterator)->LIST_SIZES;
+BENCHMARK(BM_FullWalk_CountingIterator)->LIST_SIZES;
 
 }  // namespace

@@ -1,6 +1,10 @@
 // The segment of a list item: a fixed-capacity array of whole elements and the number of slots
 // in use, with the per-segment halves of taking a slot into use and giving it up.
 //
+// segment_slots holds what every segment has (the slots, the fill count, access and search);
+// the element segment below adds the element's init and destroy hooks, and the pointer lists'
+// segment (pointer_list.h) adds the back-pointer to its list.
+//
 // Invariant: the slots in use are always the prefix 0 .. count - 1. Every slot, used or not, holds
 // a constructed element: all of them are constructed when the segment is, and destroyed with it.
 //
@@ -14,27 +18,21 @@
 
 namespace linked_list {
 
-template <list_element T>
-struct segmented_linked_list_segment_customsize__with_container_obj_ptr {
-    using element_type = T;
-    using traits = element_traits<T>;
+template <class T, int Capacity>
+struct segment_slots {
+    static_assert(Capacity > 0);
 
-    static constexpr int capacity = traits::capacity;
-    // The pool bits that the list writes into pool_hint and free_check_bits around allocating
-    // and releasing an item of this segment: 0, so element items always come from and go back to
-    // the heap, also when a caller has left a pool request set.
-    static constexpr uint8_t pool_bits = 0;
+    using element_type = T;
+    static constexpr int capacity = Capacity;
 
     T elements[capacity];
     int32_t count;
 
     // Constructs every slot: a value without a constructor of its own starts as zero bytes.
-    segmented_linked_list_segment_customsize__with_container_obj_ptr() : elements(), count(0) {}
+    segment_slots() : elements(), count(0) {}
 
-    segmented_linked_list_segment_customsize__with_container_obj_ptr(
-        const segmented_linked_list_segment_customsize__with_container_obj_ptr&) = delete;
-    segmented_linked_list_segment_customsize__with_container_obj_ptr& operator=(
-        const segmented_linked_list_segment_customsize__with_container_obj_ptr&) = delete;
+    segment_slots(const segment_slots&) = delete;
+    segment_slots& operator=(const segment_slots&) = delete;
 
     // Address of slot k, used or not. REQUIRES: 0 <= k < capacity.
     T* segment_at(int k) { return &elements[k]; }
@@ -61,6 +59,22 @@ struct segmented_linked_list_segment_customsize__with_container_obj_ptr {
     bool segment_is_full() const { return count == capacity; }
     bool segment_is_empty() const { return count == 0; }
     int32_t get_count() const { return count; }
+};
+
+template <list_element T>
+struct segmented_linked_list_segment_customsize__with_container_obj_ptr
+    : segment_slots<T, element_traits<T>::capacity> {
+    using traits = element_traits<T>;
+    using slots = segment_slots<T, traits::capacity>;
+    using slots::count;
+    using slots::elements;
+
+    // The pool bits that the list writes into pool_hint and free_check_bits around allocating
+    // and releasing an item of this segment: 0, so element items always come from and go back to
+    // the heap, also when a caller has left a pool request set.
+    static constexpr uint8_t pool_bits = 0;
+    // Element segments do not know their list.
+    static constexpr bool records_container = false;
 
     // Takes the next free slot into use in its empty state and returns it.
     // REQUIRES: the segment is not full.

@@ -25,6 +25,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "linked_list/base_linked_list.h"
 #include "linked_list/element_traits.h"
@@ -32,9 +33,12 @@
 
 namespace linked_list {
 
-template <list_element T,
-          class S = segmented_linked_list_segment_customsize__with_container_obj_ptr<T>>
+// S is the segment type: the element segment for every list of elements, the pointer segment
+// for the pointer lists (pointer_list.h).
+template <class T, class S = segmented_linked_list_segment_customsize__with_container_obj_ptr<T>>
 struct segmented_linked_list_customsize : base_linked_list<S> {
+    static_assert(std::is_same_v<typename S::element_type, T>);
+
     using base = base_linked_list<S>;
     using element_type = T;
     using segment_type = S;
@@ -107,19 +111,27 @@ struct segmented_linked_list_customsize : base_linked_list<S> {
         return -1;
     }
 
-    // Owner accessors. Only the pointer lists record an owner and the list of each segment; for
-    // a list of elements there is none to read or write.
+    // Owner accessors. Only the pointer lists record an owner (pointer_list.h) and the list of
+    // each segment; for a list of elements there is none to read or write.
     void* get_owner() const { return nullptr; }
     void set_owner(void*) {}
-    item_type* set_container(item_type* item) { return item; }
+
+    // Stores this list as the item's container when its segments record one; returns the item.
+    item_type* set_container(item_type* item) {
+        if constexpr (S::records_container) {
+            item->segment.set_container(this);
+        }
+        return item;
+    }
 
     // --- growing, shrinking and clearing ---
 
     // Appends an item with the thread's pool_hint set to the segment's pool bits for exactly
-    // that allocation. Throws std::bad_alloc when no memory can be had.
+    // that allocation; a segment that records its list gets this list as its container. Throws
+    // std::bad_alloc when no memory can be had.
     item_type* append_segment() {
         item_allocation_hints hints(S::pool_bits);
-        return this->append_new_item();
+        return set_container(this->append_new_item());
     }
 
     // Removes item i (negative counts from the end) with the thread's free_check_bits set to the
