@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,6 +42,29 @@ int32_t get_int32(const byte_string& in, std::size_t at) {
 }
 
 using steady = std::chrono::steady_clock;
+
+// Test runs on one machine (a developer's and a check run, say) share the scene port: they take
+// turns through an exclusive lock on this file, held while any server of this program exists.
+const char* const scene_port_lock_path = "/tmp/quindel_scene_port_1230.lock";
+int scene_port_lock_fd = -1;
+int scene_port_users = 0;
+
+void acquire_scene_port() {
+    if (scene_port_users++ == 0) {
+        scene_port_lock_fd = ::open(scene_port_lock_path, O_RDWR | O_CREAT, 0666);
+        if (scene_port_lock_fd >= 0) {
+            flock(scene_port_lock_fd, LOCK_EX);
+        }
+    }
+}
+
+void release_scene_port() {
+    if (--scene_port_users == 0 && scene_port_lock_fd >= 0) {
+        flock(scene_port_lock_fd, LOCK_UN);
+        ::close(scene_port_lock_fd);
+        scene_port_lock_fd = -1;
+    }
+}
 
 }  // namespace
 
@@ -158,6 +182,7 @@ ServerProcess::ServerProcess() {
         throw std::runtime_error("no temporary directory");
     }
     directory_ = pattern;
+    acquire_scene_port();
 }
 
 ServerProcess::~ServerProcess() {
@@ -167,6 +192,7 @@ ServerProcess::~ServerProcess() {
     }
     std::error_code ignored;
     std::filesystem::remove_all(directory_, ignored);
+    release_scene_port();
 }
 
 void ServerProcess::start() {

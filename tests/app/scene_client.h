@@ -45,6 +45,8 @@ class SceneClient {
 };
 
 // The server program, started in a fresh directory with its console output in "console.txt".
+// While any ServerProcess of this test program exists, it holds a lock file that every test
+// program of this machine takes before it starts servers: the scene port is one for all.
 class ServerProcess {
   public:
     ServerProcess();
