@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/loopback.h"
 #include "platform/socket.h"
 #include "server/controller_server.h"
 #include "server/my_tcp_socket.h"
@@ -21,18 +22,6 @@ const int32_t request_size = 12 + static_cast<int32_t>(object_path.size()) + 1;
 // A reply: the header and a 4-byte handle.
 const int32_t reply_size = 16;
 
-bool receiveExactly(platform::socket_handle handle, uint8_t* buffer, int32_t length) {
-    int32_t filled = 0;
-    while (filled < length) {
-        const int32_t got = platform::recv_socket(handle, buffer + filled, length - filled);
-        if (got <= 0) {
-            return false;
-        }
-        filled += got;
-    }
-    return true;
-}
-
 // The reply that the fake scene sends to every request: id 1, the handle 7.
 const uint8_t reply_bytes[reply_size] = {12, 0, 0, 0, 1, 0, 0, 0, 4, 0, 0, 0, 7, 0, 0, 0};
 
@@ -40,32 +29,15 @@ const uint8_t reply_bytes[reply_size] = {12, 0, 0, 0, 1, 0, 0, 0, 4, 0, 0, 0, 7,
 void answerRequests(platform::socket_handle scene) {
     std::vector<uint8_t> buffer(4096);
     for (;;) {
-        if (!receiveExactly(scene, buffer.data(), 12)) {
+        if (!receive_exactly(scene, buffer.data(), 12)) {
             return;
         }
         const int32_t payloadLen = buffer[8] | buffer[9] << 8 | buffer[10] << 16 | buffer[11] << 24;
-        if (!receiveExactly(scene, buffer.data(), payloadLen)) {
+        if (!receive_exactly(scene, buffer.data(), payloadLen)) {
             return;
         }
         platform::send_socket(scene, reply_bytes, reply_size);
     }
-}
-
-// A peer that answers every request_size bytes with reply_size bytes, each in one send.
-void answerPings(platform::socket_handle peer) {
-    std::vector<uint8_t> buffer(request_size);
-    while (receiveExactly(peer, buffer.data(), request_size)) {
-        platform::send_socket(peer, reply_bytes, reply_size);
-    }
-}
-
-platform::socket_handle connectTo(uint16_t port) {
-    const platform::socket_handle handle = platform::tcp_socket();
-    platform::ipv4_endpoint remote;
-    remote.address = platform::address_loopback;
-    remote.port = port;
-    platform::connect_socket(handle, remote);
-    return handle;
 }
 
 void BM_RequestWithReply(benchmark::State& state) {
@@ -76,7 +48,7 @@ void BM_RequestWithReply(benchmark::State& state) {
     platform::ipv4_endpoint local;
     platform::local_endpoint(listener.getSocketId(), &local);
 
-    const platform::socket_handle scene = connectTo(local.port);
+    const platform::socket_handle scene = connect_loopback(local.port);
     std::string peerName;
     startWinsock();
     std::unique_ptr<myTcpSocket> server(listener.acceptClient(peerName));
@@ -94,27 +66,7 @@ void BM_RequestWithReply(benchmark::State& state) {
 BENCHMARK(BM_RequestWithReply)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
 
 void BM_PlainPingPong(benchmark::State& state) {
-    const platform::socket_handle listener = platform::tcp_socket();
-    platform::ipv4_endpoint local;
-    local.address = platform::address_loopback;
-    platform::bind_socket(listener, local);
-    platform::listen_socket(listener, 1);
-    platform::local_endpoint(listener, &local);
-
-    const platform::socket_handle client = connectTo(local.port);
-    const platform::socket_handle peer = platform::accept_socket(listener, nullptr);
-    std::thread peerThread(answerPings, peer);
-
-    std::vector<uint8_t> request(request_size, 0x41);
-    uint8_t reply[reply_size];
-    for (auto _ : state) {
-        platform::send_socket(client, request.data(), request_size);
-        receiveExactly(client, reply, reply_size);
-    }
-    platform::close_socket(client);
-    peerThread.join();
-    platform::close_socket(peer);
-    platform::close_socket(listener);
+    plain_ping_pong(state, request_size, reply_size);
 }
 BENCHMARK(BM_PlainPingPong)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
 
