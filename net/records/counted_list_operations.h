@@ -38,9 +38,13 @@ void init_counted(L& list) {
 // Resizes the list to n elements: the removed elements run their destroy hooks and every item
 // emptied is freed; new elements are brought to their empty state by their init. The two flags
 // are accepted and not used: removal always destroys and frees. Counts the elements added or
-// removed. Throws std::bad_alloc when an item cannot be allocated. REQUIRES: n >= 0.
+// removed. A negative n is refused: the list and the counters stay as they are. Throws
+// std::bad_alloc when an item cannot be allocated.
 template <class L>
 void resize_counted(L& list, int32_t n, bool /*destroy*/ = true, bool /*free_empty*/ = true) {
+    if (n < 0) {
+        return;
+    }
     const int32_t size = list.size();
     if (n < size) {
         pipelines::count(pipelines::statistics.elements_removed, static_cast<uint32_t>(size - n));
@@ -52,11 +56,14 @@ void resize_counted(L& list, int32_t n, bool /*destroy*/ = true, bool /*free_emp
 }
 
 // As resize_counted, and every element that it adds gets its position in the list as its index
-// word; the elements that were there keep theirs. Shrinking numbers nothing.
-// REQUIRES: n >= 0.
+// word; the elements that were there keep theirs. Shrinking numbers nothing; a negative n is
+// refused.
 template <class L>
 requires indexed_element<typename L::element_type>
 void resize_indexed(L& list, int32_t n, bool destroy = true, bool free_empty = true) {
+    if (n < 0) {
+        return;
+    }
     const int32_t size = list.size();
     resize_counted(list, n, destroy, free_empty);
     if (size >= n) {

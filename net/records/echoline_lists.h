@@ -8,7 +8,8 @@
 // list at level l is the record of level l + 1 of the same pipeline.
 //
 // Constructed: an empty header (and a write position of zero bytes: the owner's init or the net
-// file writes it). The owners build the lists to their fixed lengths in their inits.
+// file writes it). The owners build the lists to their fixed lengths in their inits. A ring's
+// reset empties its cells in place; no reset changes a list's length.
 //
 // Ownership: a list record owns its items and frees nothing in its destructor; the owner's
 // destroy hook empties it. Copying would share the items, so the list records cannot be copied.
@@ -23,6 +24,7 @@
 #include "net/records/pipeline_composition.h"
 #include "net/records/pipeline_levels.h"
 #include "net/records/record_declarations.h"
+#include "net/records/record_walks.h"
 
 namespace ai {
 
@@ -51,6 +53,13 @@ struct delay_echoline_innercell_a<S, 1> : delay_echoline_innercell_a__PW<S> {
     delay_echoline_innercell_a() = default;
     delay_echoline_innercell_a(const delay_echoline_innercell_a&) = delete;
     delay_echoline_innercell_a& operator=(const delay_echoline_innercell_a&) = delete;
+
+    // The ring clear: write position -1, then every cell from the head set to its empty content
+    // (a cell value re-armed, a class vector 0.0 in every lane). The ring keeps its length.
+    void reset() {
+        write_position = -1;
+        linked_list::for_each_element(*this, [](auto& cell) { clear_payload(cell.value); });
+    }
 };
 
 // --- lines and the futureline list ---

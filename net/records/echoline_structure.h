@@ -16,6 +16,8 @@
 // cell's index word -1; the state word, the write position and the vectors zero bytes. Empty
 // (`init`): four output lines and an operant output line of 4 cells, four operant lines of 4
 // cells numbered 0 to 3, state word 0, a ring of 33 zero vectors with write position -1.
+// Resets keep every length: the clear empties the ring and zeroes every line's vectors, the
+// advance sets the state word to 0.
 //
 // Ownership: the structure owns every item of its lines and ring, and an operant line cell of an
 // output cell owns its association lines; neither can be copied. The input classifier's destroy
@@ -34,6 +36,7 @@
 #include "net/records/pipeline_levels.h"
 #include "net/records/record_declarations.h"
 #include "net/records/record_statistics.h"
+#include "net/records/record_walks.h"
 #include "net/records/splitters.h"
 
 namespace ai {
@@ -134,6 +137,25 @@ struct operant_delay_echoline_class<S, 1> : delay_echoline_class__PW<pipelines::
         lines.outputcells_state = outputcells_state_t::initial;
         linked_list::resize_counted(ring, echoline_ring_length);
     }
+
+    // The echoline clear: the ring cleared (write position -1, zero vectors), then every cell's
+    // vector zeroed in output lines 0 to 3, the operant output line and operant lines 0 to 3. An
+    // operant line cell keeps its index word and its association lines with their classifiers;
+    // the state word is kept.
+    void clear() {
+        ring.reset();
+        const auto zero = [](auto& cell) { clear_payload(cell.value); };
+        for (auto& line : lines.output_lines.data) {
+            linked_list::for_each_element(line, zero);
+        }
+        linked_list::for_each_element(lines.operant_output_line, zero);
+        for (auto& line : lines.operant_lines.data) {
+            linked_list::for_each_element(line, zero);
+        }
+    }
+
+    // The echoline advance: the state word becomes 0; no cell, write position or line changes.
+    void advance() { lines.outputcells_state = outputcells_state_t::initial; }
 
     // Empties, in this order, the ring, output lines 0 to 3, the operant output line and operant
     // lines 0 to 3 (each operant line cell's association lines first), freeing every item. The

@@ -13,6 +13,10 @@
 // futureline list, the value ring. Constructed: both headers empty. Empty (`init`): four
 // futureline elements numbered 0 to 3, a ring of 33 empty cells with write position -1.
 //
+// Resets: the advance clears every element's flag and advances its four predicted cells (each
+// keeps its value or takes its prediction); the clear re-arms the ring's cells (write position
+// -1) and every element's four values. Neither changes a length, an index word or a pointer list.
+//
 // Ownership: the structure owns its lists' items; its destroy hook empties them. Neither the
 // structure nor the element can be copied (a copy would share their lists' items).
 // Thread safety: none of its own; the net's passes and its resizes serialise access.
@@ -26,6 +30,7 @@
 #include "net/records/predicted_cells.h"
 #include "net/records/record_declarations.h"
 #include "net/records/record_statistics.h"
+#include "net/records/record_walks.h"
 
 namespace ai {
 
@@ -59,6 +64,25 @@ struct operants_echoline_outputcell<S, 1> : operants_echoline_outputcell__PW<S> 
     void destroy() {
         pipelines::count(pipelines::statistics.values_destroyed_counter, 3);
         fourth_predicted.destroy();
+    }
+
+    // The futureline advance: flag 0, then the four predicted cells advanced in order (each keeps
+    // its value or takes its prediction). The index word and the pointer list stay.
+    void advance() {
+        this->claimed = 0;
+        first_predicted.advance();
+        second_predicted.advance();
+        third_predicted.advance();
+        fourth_predicted.advance();
+    }
+
+    // The futureline clear: the four predicted cells' values re-armed; prediction states,
+    // statistics, flag, pointer list and index word stay.
+    void clear_values() {
+        rearm(first_predicted.value);
+        rearm(second_predicted.value);
+        rearm(third_predicted.value);
+        rearm(fourth_predicted.value);
     }
 };
 
@@ -124,6 +148,19 @@ struct operants_delay_echoline_class<S, 1> : delay_echoline_class__PW<pipelines:
         linked_list::init_counted(futurelines);
         linked_list::resize_indexed(futurelines, futureline_count);
         linked_list::resize_counted(ring, echoline_ring_length);
+    }
+
+    // The futureline-list clear: the value ring cleared (write position -1, empty cells), then
+    // the values of every futureline element's predicted cells re-armed, from the head.
+    void clear() {
+        ring.reset();
+        linked_list::for_each_element(futurelines, [](auto& element) { element.clear_values(); });
+    }
+
+    // The futureline-list advance: every futureline element advanced, from the head; the value
+    // ring (cells and write position) stays.
+    void advance() {
+        linked_list::for_each_element(futurelines, [](auto& element) { element.advance(); });
     }
 
     // Empties the value ring, then the futureline list (each element's pointer list first),

@@ -41,6 +41,14 @@ struct input_classifier<S, 1> : input_classifier__PW<S> {
         pipelines::count(pipelines::statistics.echoline_structures_built);
     }
 
+    // The end-of-step hook: the echoline structure's state word becomes 0. The prototypes, the
+    // class vector and every ring and line cell stay.
+    void advance_step() { echolines.advance(); }
+
+    // Clears the echoline structure: its ring and the vectors of all its lines (see
+    // echoline_structure.h); the prototypes and the class vector stay.
+    void clear_echolines() { echolines.clear(); }
+
     // Releases the echoline structure's lists (counts one structure destroyed); the prototypes,
     // the class vector, the state word and the write position stay.
     void destroy() {

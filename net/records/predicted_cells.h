@@ -14,6 +14,10 @@
 // the pointer list's header empty with a null owner; CS<3,4>'s flag byte 0 after the init. The
 // second statistics' count counts every contribution of the cell's life: only the init sets it.
 //
+// The advance at the end of a step: the value is kept when it has one, else it becomes the
+// prediction state; then the prediction state and both statistics start empty again, but for the
+// second statistics' count.
+//
 // The futureline element's cells are reached by member (first_predicted ... fourth_predicted),
 // never by stride: the fourth is larger than the others.
 // Thread safety: plain records; the net's passes serialise access to them.
@@ -86,6 +90,21 @@ struct additive_cell_to_be_predicted_ct<S, 1> : additive_cell_to_be_predicted_ct
         prediction_state.init();
         first_l_prediction.init();
         second_l_prediction.init();
+    }
+
+    // The value when it has one (weight above FLT_MIN), else the prediction state, copied whole.
+    cell_value value_with_fallback() const {
+        return this->value.has_value() ? this->value : prediction_state.state;
+    }
+
+    // The advance at the end of a step: a cell that received no value during the step takes its
+    // prediction (or stays empty); the prediction state and both statistics start the next step
+    // empty, but for the second statistics' count. The pointer list is not touched.
+    void advance() {
+        this->value = value_with_fallback();
+        rearm(prediction_state.state);
+        first_l_prediction.advance();
+        second_l_prediction.advance();
     }
 
     // Level 14: walks the pointer list (the association cells pointed to are not owned) and

@@ -4,7 +4,9 @@
 //
 // Constructed state: every cell value empty {0, FLT_MIN}; the flag bytes and vectors, which the
 // records' inits or the net file write before anything reads them, start as zero bytes. Empty
-// state (`init`): every cell value re-armed, sums and counts 0.0, flag bytes 0.
+// state (`init`): every cell value re-armed, sums and counts 0.0, flag bytes 0. The advance at
+// the end of a step moves each value into its previous value (the level-3 prediction first falls
+// back to its fallback value) and re-arms it.
 //
 // These records own no list: they keep their copy assignment, which copies every field.
 // Thread safety: plain values; the net's passes serialise access to them.
@@ -63,6 +65,17 @@ struct l_prediction_state_struct_templ : void_class_with_copy_constructor {
         rearm(prediction);
         contribution_count = 0.0f;
     }
+
+    // The start of the next step: sum 0.0 and prediction re-armed; the first statistics (K = 0)
+    // also restart their count, the second keep theirs, so that it counts every contribution of
+    // the cell's life.
+    void advance() {
+        influence_sum = 0.0f;
+        rearm(prediction);
+        if constexpr (K == 0) {
+            contribution_count = 0.0f;
+        }
+    }
 };
 
 // A cell's own value (level 3 of the input and operant cells).
@@ -90,6 +103,12 @@ struct cell_with_value_diff_calc_ct<S, 1> : cell_with_value_diff_calc_ct__PW<S> 
     void init() {
         rearm(this->value);
         rearm(previous_value);
+    }
+
+    // The advance at the end of a step: the value moves into the previous value and is re-armed.
+    void advance() {
+        previous_value = this->value;
+        rearm(this->value);
     }
 };
 
@@ -154,6 +173,22 @@ struct converging_cell_to_be_predicted_ct<S, 1> : converging_cell_to_be_predicte
     // The prediction (the value stage's field).
     cell_value& prediction() { return this->value; }
     const cell_value& prediction() const { return this->value; }
+
+    // The prediction when it has a value, else the fallback value, copied whole.
+    cell_value value_with_fallback() const {
+        return this->value.has_value() ? this->value : pending_prediction;
+    }
+
+    // The advance at the end of a step: the prediction falls back to the fallback value, the
+    // fallback value is re-armed and the flag byte cleared, then the prediction moves into the
+    // previous prediction and is re-armed.
+    void advance() {
+        this->value = value_with_fallback();
+        rearm(pending_prediction);
+        flag = 0;
+        this->previous_prediction = this->value;
+        rearm(this->value);
+    }
 };
 
 }  // namespace ai

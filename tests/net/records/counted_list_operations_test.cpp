@@ -73,6 +73,20 @@ TEST(ResizeIndexed, ShrinkingDestroysTheRemovedElementsAndNumbersNothing) {
     EXPECT_EQ(live_block_count(), before);
 }
 
+TEST(CountedResizes, ANegativeCountIsRefusedAndChangesNothing) {
+    futureline_list<13> list;
+    linked_list::resize_indexed(list, 3);
+    const uint32_t removed = statistics.elements_removed.load();
+    const uint32_t added = statistics.elements_added.load();
+    linked_list::resize_counted(list, -1);
+    linked_list::resize_indexed(list, -5);
+    EXPECT_EQ(list.size(), 3);
+    EXPECT_EQ(list.at(2)->index, 2);
+    EXPECT_EQ(statistics.elements_removed.load(), removed);
+    EXPECT_EQ(statistics.elements_added.load(), added);
+    linked_list::clear_counted(list);
+}
+
 TEST(ClearCounted, WalksEveryElementBeforePoppingItWithItsDestroyHook) {
     value_ring<13> ring;
     linked_list::resize_counted(ring, 33);
