@@ -10,6 +10,8 @@
 // pipeline 2 and at level l + 2 in pipeline 3.
 #pragma once
 
+#include <type_traits>
+
 #include "net/records/pipeline_composition.h"
 #include "net/records/record_declarations.h"
 
@@ -141,6 +143,47 @@ using operant_line_cell_cs = CS<P, echoline_structure_level<P> + 9>;
 using output_prediction_cs = CS<3, 3>;
 using output_value_cs = CS<3, 4>;
 
+// --- the root cells ---
+
+// The input (P = 1) and operant (P = 13) cells: the indexed element, the cell record under it
+// (the input cell's carries the flag bool_param<1>), and their value records.
+template <int P>
+using root_cell_cs = CS<P, 2>;
+template <int P>
+using cell_with_futurelines_cs =
+    CS<P, 2, 1, 1, 1, 0, DI, PC, std::conditional_t<P == 1, EP<bool_param<1>>, EP<>>>;
+template <int P>
+using own_value_cs = CS<P, 3>;
+using input_difference_cs = CS<1, 5>;
+using operant_reference_cs = CS<13, 4>;
+using operant_difference_cs = CS<13, 5>;
+
+// The input cell's inner input (pipeline 2): the bridges that hold it in place and its stages.
+using classical_input_bridge_cs = CS<1, 4, 0, 0, 1, 0, DI, PC, EP<PC::classical_input_pipeline>>;
+using inner_input_bridge_cs = CS<2, 1, 0, 0, 1, 0, DI, PC, EP<PC::input_pipeline, num_param<6>>>;
+using annealable_input_cs = CS<2, 2>;
+using inner_input_echolines_cs = CS<2, 2, 1, 1>;
+using inner_input_value_cs = CS<2, 2, 2, 2>;
+
+// The output cell and its stages.
+using output_cell_cs = CS<3, 2>;
+using output_echolines_cs = CS<3, 2, 2, 2, 1, 0, DI, PC, EP<num_param<3>>>;
+using output_cell_base_cs = CS<3, 2, 3, 3>;
+
+// --- the roots ---
+
+using inputs_root_cs = CS<1, 1>;
+using outputs_root_cs = CS<3, 1>;
+using operants_root_cs = CS<13, 1>;
+// The association-cell root names the two levels whose echoline lines the association cells
+// connect (level 7 of the classical input pipeline, level 9 of the output pipeline) and the rule
+// that combines an output cell's 4 lanes with an input cell's 8-lane masks.
+using assoc_cells_root_cs =
+    CS<4, 1, 0, 0, 1, 0, DI, PC,
+       EP<num_param<3>, num_param<3>, ai::combine_weight_vectors<4, 8>, num_param<4>,
+          PC::inputs__pipeline_T, PC::classical_input_pipeline, num_param<7>,
+          PC::outputs__pipeline_T, PC::output_pipeline, num_param<9>, bool_param<0>>>;
+
 }  // namespace pipelines
 
 // --- the records by their place in the net ---
@@ -201,5 +244,20 @@ namespace pipelines {
 // A prototype bank of an output classifier of side P (Level 4 the first, 5 the second).
 template <int P, int Level>
 using prototype_bank = ai::som_classifier<bank_cs<P, Level>>;
+
+// The root cells: the input cells (P = 1) and operant cells (P = 13) as list elements, the inner
+// input of every input cell, and the output cells.
+template <int P>
+using root_cell = elem_with_index_pct<root_cell_cs<P>>;
+using input_cell = root_cell<1>;
+using operant_cell = root_cell<13>;
+using annealable_input = ai::simulated_annealable_input<annealable_input_cs>;
+using output_cell = ai::operant_output_cell_with_echolines_ct<output_cell_cs>;
+
+// The roots of the four pipeline structures.
+using inputs_root = ai::operant_io_a<inputs_root_cs>;
+using outputs_root = ai::operant_io_a<outputs_root_cs>;
+using operants_root = ai::operant_cell_a<operants_root_cs>;
+using assoc_cells_root = ai::discriminant_assoc_cells_entry<assoc_cells_root_cs>;
 
 }  // namespace pipelines

@@ -71,6 +71,20 @@ QUINDEL_DECLARE_RECORD(ai, operant_echoline_outputcell)
 QUINDEL_DECLARE_RECORD(ai, ptr_to_oper_assoc_cell_base1)
 QUINDEL_DECLARE_RECORD(ai, ptr_to_oper_assoc_cell_a)
 
+// Root cells: the input cells (pipeline 1) with their inner input (pipeline 2), the output cells
+// (pipeline 3) and the operant cells (pipeline 13).
+QUINDEL_DECLARE_STAGE(ai, operant_cell_with_futurelines)
+QUINDEL_DECLARE_STAGE(ai, cell_with_echolines_ct)
+QUINDEL_DECLARE_STAGE(ai, simulated_annealable_input)
+QUINDEL_DECLARE_STAGE(ai, operant_output_cell_with_echolines_ct_base)
+QUINDEL_DECLARE_STAGE(ai, operant_output_cell_with_echolines_ct)
+QUINDEL_DECLARE_STAGE(pipelines, container_bridge)
+
+// The roots of the four pipeline structures.
+QUINDEL_DECLARE_RECORD(ai, operant_io_a)
+QUINDEL_DECLARE_RECORD(ai, operant_cell_a)
+QUINDEL_DECLARE_STAGE(ai, discriminant_assoc_cells_entry)
+
 // Classifiers, splitters and bridges.
 QUINDEL_DECLARE_STAGE(ai, som_classifier)
 QUINDEL_DECLARE_STAGE(pipelines, splitter_container2)

@@ -130,6 +130,30 @@ static_assert(sizeof(ai::som_classifier__PW<bank_cs<11, 4>>) ==
 static_assert(sizeof(ai::output_classifier__PW<CS<5, 3>>) ==
               sizeof(ai::output_classifier<inner_t<CS<5, 3>>, 0>));
 
+// Root cells: the input and operant cells on their cell record's wrapper, the inner input on its
+// value stage, the output cell on its three stages.
+static_assert(
+    stage_of<ai::operant_cell_with_futurelines__PW<cell_with_futurelines_cs<1>>, input_cell>);
+static_assert(
+    stage_of<ai::operant_cell_with_futurelines__PW<cell_with_futurelines_cs<13>>, operant_cell>);
+static_assert(distinct<input_cell, operant_cell>);
+static_assert(stage_of<ai::simulated_annealable_input__PW<annealable_input_cs>, annealable_input>);
+static_assert(stage_of<ai::cell_with_echolines_ct__PW<inner_input_echolines_cs>, annealable_input>);
+static_assert(
+    stage_of<ai::cell_with_value_diff_calc_ct__PW<inner_input_value_cs>, annealable_input>);
+static_assert(stage_of<ai::operant_output_cell_with_echolines_ct__PW<output_cell_cs>, output_cell>);
+static_assert(stage_of<ai::cell_with_echolines_ct<output_echolines_cs>, output_cell>);
+static_assert(stage_of<ai::cell_with_echolines_ct__PW<output_echolines_cs>, output_cell>);
+static_assert(
+    stage_of<ai::operant_output_cell_with_echolines_ct_base__PW<output_cell_base_cs>, output_cell>);
+static_assert(stage_of<container_bridge__PW<classical_input_bridge_cs>,
+                       container_bridge<classical_input_bridge_cs>>);
+static_assert(stage_of<input_type_bridge__PW<inner_input_bridge_cs>,
+                       input_type_bridge<inner_input_bridge_cs>>);
+static_assert(
+    stage_of<ai::discriminant_assoc_cells_entry__PW<assoc_cells_root_cs>, assoc_cells_root>);
+static_assert(sizeof(ai::operant_cell_with_futurelines__PW<cell_with_futurelines_cs<13>>) == 1);
+
 // --- parameters ---
 
 template <class Bank>
@@ -168,6 +192,13 @@ static_assert(not_copyable<output_line<2>> && not_copyable<operant_output_line<3
 static_assert(not_copyable<operant_line_cell<3>> && not_copyable<output_line_splitter>);
 static_assert(not_copyable<assoc_splitter> && not_copyable<classifier_list<12>>);
 static_assert(not_copyable<echoline_structure<2>> && not_copyable<input_classifier<3>>);
+
+static_assert(not_copyable<input_cell> && not_copyable<output_cell> && not_copyable<operant_cell> &&
+              not_copyable<annealable_input>);
+static_assert(not_copyable<inputs_root> && not_copyable<outputs_root> &&
+              not_copyable<operants_root> && not_copyable<assoc_cells_root>);
+static_assert(not_copyable<ai::operant_input_energy_level_struct> &&
+              not_copyable<ai::operant_input_energy_levels_struct>);
 
 // Records without lists keep their copy assignment.
 static_assert(std::is_copy_assignable_v<output_classifier<11>>);
@@ -240,6 +271,50 @@ TEST(RecordFieldOrder, ClassifiersAndEcholineRecordsHoldTheirFieldsInOrder) {
     EXPECT_TRUE(before(cell.value, cell.splitter));
     EXPECT_TRUE(before(cell.splitter, cell.index));
     EXPECT_TRUE(before(cell.splitter.operants_side, cell.splitter.inputs_side));
+}
+
+TEST(RecordFieldOrder, RootCellsHoldTheirFieldsInOrder) {
+    auto* in = new input_cell();
+    EXPECT_TRUE(before(in->trial_input(), in->input()));
+    EXPECT_TRUE(before(in->input(), in->previous_input()));
+    EXPECT_TRUE(before(in->previous_input(), in->input_classifier()));
+    EXPECT_TRUE(before(in->input_classifier(), in->trial_value()));
+    EXPECT_TRUE(before(in->trial_value(), in->energy_levels()));
+    EXPECT_TRUE(before(in->energy_levels(), in->input_difference()));
+    EXPECT_TRUE(before(in->input_difference(), in->previous_input_difference()));
+    EXPECT_TRUE(before(in->previous_input_difference(), in->echoline_container));
+    EXPECT_TRUE(before(in->echoline_container, in->index));
+    delete in;
+
+    auto* out = new output_cell();
+    EXPECT_TRUE(before(out->value(), out->previous_value()));
+    EXPECT_TRUE(before(out->previous_value(), out->value_cell.flag));
+    EXPECT_TRUE(before(out->value_cell.flag, out->pending_value()));
+    EXPECT_TRUE(before(out->pending_value(), out->prediction()));
+    EXPECT_TRUE(before(out->prediction(), out->previous_prediction()));
+    EXPECT_TRUE(before(out->previous_prediction(), out->pending_prediction()));
+    EXPECT_TRUE(before(out->pending_prediction(), out->input_classifier));
+    EXPECT_TRUE(before(out->input_classifier, out->index));
+    EXPECT_TRUE(before(out->index, out->alternative_value));
+    EXPECT_TRUE(before(out->alternative_value, out->energy_levels));
+    delete out;
+
+    operant_cell op;
+    EXPECT_TRUE(before(op.value(), op.reference()));
+    EXPECT_TRUE(before(op.reference(), op.previous_reference()));
+    EXPECT_TRUE(before(op.previous_reference(), op.difference()));
+    EXPECT_TRUE(before(op.difference(), op.previous_difference()));
+    EXPECT_TRUE(before(op.previous_difference(), op.echoline_container));
+    EXPECT_TRUE(before(op.echoline_container, op.index));
+
+    ai::operant_input_energy_levels_struct t;
+    EXPECT_TRUE(before(t.levels, t.values_per_level));
+    EXPECT_TRUE(before(t.values_per_level, t.lowest_level));
+    EXPECT_TRUE(before(t.lowest_level, t.best_key));
+    EXPECT_TRUE(before(t.best_key, t.current_level));
+    ai::operant_input_energy_level_struct l;
+    EXPECT_TRUE(before(l.key, l.level));
+    EXPECT_TRUE(before(l.level, l.values));
 }
 
 }  // namespace

@@ -59,6 +59,16 @@ static_assert(capacity_row<output_classifier<6>>(73, 8192, 112));
 static_assert(capacity_row<output_classifier<11>>(12, 8192, 672));
 static_assert(capacity_row<output_classifier<12>>(12, 8192, 672));
 
+// The root cells.
+static_assert(capacity_row<input_cell>(8, 4096, 480));
+static_assert(capacity_row<output_cell>(9, 4096, 432));
+static_assert(capacity_row<operant_cell>(46, 4096, 88));
+
+// Energy levels, and the tables themselves in the annealing's working lists.
+static_assert(capacity_row<ai::operant_input_energy_level_struct>(145, 4096, 28));
+static_assert(capacity_row<ai::operant_input_energy_levels_struct>(113, 4096, 36));
+static_assert(capacity_row<type_array::NT_W<float>>(1021, 4096, 4));
+
 // Splitters (two classifier list headers), a list type that no operation of the net uses.
 static_assert(capacity_row<assoc_splitter>(102, 4096, 40));
 
@@ -77,5 +87,9 @@ static_assert(item_alignment<operant_line_cell<2>>() == 16);
 static_assert(item_alignment<operant_line_cell<3>>() == 16);
 static_assert(item_alignment<output_classifier<5>>() == 16);
 static_assert(item_alignment<output_classifier<11>>() == 16);
+static_assert(item_alignment<input_cell>() == 16);
+static_assert(item_alignment<output_cell>() == 16);
+// The operant cells hold no vector.
+static_assert(item_alignment<operant_cell>() < 16);
 
 }  // namespace
