@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "runtime/my_exception.h"
+#include "server/little_endian.h"
 #include "server/scene_message.h"
 
 namespace {
@@ -17,23 +18,9 @@ constexpr int32_t value_handle_offset = 8;
 constexpr int32_t counter_bytes = 4;
 constexpr int32_t flag_bytes = 1;
 
-void putLittleEndian(uint8_t* bytes, uint64_t bits, int count) {
-    for (int i = 0; i < count; ++i) {
-        bytes[i] = static_cast<uint8_t>(bits >> (8 * i));
-    }
-}
-
-int32_t int32At(const uint8_t* bytes) {
-    uint32_t bits = 0;
-    for (int i = 0; i < 4; ++i) {
-        bits |= static_cast<uint32_t>(bytes[i]) << (8 * i);
-    }
-    return static_cast<int32_t>(bits);
-}
-
 // The little-endian bytes of a 32-bit integer, for a request's payload.
 struct int32Bytes {
-    explicit int32Bytes(int32_t value) { putLittleEndian(bytes, static_cast<uint32_t>(value), 4); }
+    explicit int32Bytes(int32_t value) { put_int32_little_endian(bytes, value); }
     uint8_t bytes[4];
 };
 
@@ -64,7 +51,7 @@ int32_t Controller_Server::get_scene_step() {
     sendRequest(scene_message_id::get_step, nullptr, 0);
     myMessage reply;
     receiveReply(reply, true, counter_bytes);
-    return int32At(reply.payload);
+    return int32_from_little_endian(reply.payload);
 }
 
 void Controller_Server::send_text(const std::string& text) {
@@ -91,7 +78,7 @@ int32_t Controller_Server::get_read_handle(const std::string& path) {
     sendRequest(scene_message_id::read_handle, path.c_str(), static_cast<int32_t>(path.size() + 1));
     myMessage reply;
     receiveReply(reply, false, counter_bytes);
-    return int32At(reply.payload);
+    return int32_from_little_endian(reply.payload);
 }
 
 int32_t Controller_Server::get_write_handle(const std::string& path) {
@@ -99,7 +86,7 @@ int32_t Controller_Server::get_write_handle(const std::string& path) {
                 static_cast<int32_t>(path.size() + 1));
     myMessage reply;
     receiveReply(reply, false, counter_bytes);
-    return int32At(reply.payload);
+    return int32_from_little_endian(reply.payload);
 }
 
 void Controller_Server::get_bool_value(int32_t handle, bool* flag) {
@@ -125,7 +112,7 @@ void Controller_Server::set_double_value(int32_t handle, double value) {
     std::unique_ptr<uint8_t[]> block(new uint8_t[value_block_size]);
     uint64_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
-    putLittleEndian(block.get() + value_offset, bits, 8);
-    putLittleEndian(block.get() + value_handle_offset, static_cast<uint32_t>(handle), 4);
+    put_little_endian(block.get() + value_offset, bits, 8);
+    put_little_endian(block.get() + value_handle_offset, static_cast<uint32_t>(handle), 4);
     sendRequest(scene_message_id::write_value, block.get(), value_block_size);
 }

@@ -6,6 +6,7 @@
 
 #include "platform/socket.h"
 #include "runtime/my_exception.h"
+#include "server/little_endian.h"
 #include "server/my_tcp_socket.h"
 #include "server/winsock_texts.h"
 
@@ -19,21 +20,6 @@ constexpr int32_t kept_header_size = 12;
 constexpr int32_t header_size_offset = 0;
 constexpr int32_t cmd_id_offset = 4;
 constexpr int32_t payload_len_offset = 8;
-
-void encodeInt32(uint8_t* bytes, int32_t value) {
-    const uint32_t bits = static_cast<uint32_t>(value);
-    for (int i = 0; i < 4; ++i) {
-        bytes[i] = static_cast<uint8_t>(bits >> (8 * i));
-    }
-}
-
-int32_t decodeInt32(const uint8_t* bytes) {
-    uint32_t bits = 0;
-    for (int i = 0; i < 4; ++i) {
-        bits |= static_cast<uint32_t>(bytes[i]) << (8 * i);
-    }
-    return static_cast<int32_t>(bits);
-}
 
 bool endsTheConnection(int32_t code) {
     return code == platform::wsa_connection_aborted || code == platform::wsa_connection_reset;
@@ -99,13 +85,13 @@ readResult receiveOne(myTcpSocket& socket, uint8_t* header, std::unique_ptr<uint
     if (receiveExact(socket, header, 4) == readResult::closed) {
         return readResult::closed;
     }
-    const int32_t headerSize = decodeInt32(header + header_size_offset);
+    const int32_t headerSize = int32_from_little_endian(header + header_size_offset);
     checkHeaderSize(headerSize);
     if (receiveExact(socket, header + 4, kept_header_size - 4) == readResult::closed ||
         drain(socket, static_cast<int64_t>(headerSize) - kept_header_size) == readResult::closed) {
         return readResult::closed;
     }
-    const int32_t payloadLen = decodeInt32(header + payload_len_offset);
+    const int32_t payloadLen = int32_from_little_endian(header + payload_len_offset);
     if (payloadLen <= 0) {
         return readResult::complete;
     }
@@ -151,9 +137,9 @@ void myMessage::releasePayload() {
 int32_t send_message(myMessage& message, myTcpSocket& socket) {
     message.header_size = message_header_size;
     uint8_t header[message_header_size];
-    encodeInt32(header + header_size_offset, message.header_size);
-    encodeInt32(header + cmd_id_offset, message.cmd_id);
-    encodeInt32(header + payload_len_offset, message.payload_len);
+    put_int32_little_endian(header + header_size_offset, message.header_size);
+    put_int32_little_endian(header + cmd_id_offset, message.cmd_id);
+    put_int32_little_endian(header + payload_len_offset, message.payload_len);
 
     const platform::socket_handle handle = socket.getSocketId();
     if (platform::send_socket(handle, header, message_header_size) != platform::socket_error) {
@@ -189,13 +175,13 @@ int32_t receive_message(myTcpSocket& socket, myMessage& message) {
             failure.report();
             // The message ends where the failure happened, with the fields read so far.
         }
-        if (decodeInt32(header + cmd_id_offset) == scene_message_id::acknowledgement) {
+        if (int32_from_little_endian(header + cmd_id_offset) == scene_message_id::acknowledgement) {
             continue;
         }
-        const int32_t payloadLen = decodeInt32(header + payload_len_offset);
+        const int32_t payloadLen = int32_from_little_endian(header + payload_len_offset);
         message.adoptPayload(payload.release(), payloadLen);
-        message.header_size = decodeInt32(header + header_size_offset);
-        message.cmd_id = decodeInt32(header + cmd_id_offset);
+        message.header_size = int32_from_little_endian(header + header_size_offset);
+        message.cmd_id = int32_from_little_endian(header + cmd_id_offset);
         return payloadLen;
     }
 }

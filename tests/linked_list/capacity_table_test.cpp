@@ -9,19 +9,12 @@
 #include "linked_list/segmented_linked_list.h"
 #include "linked_list/value_element_traits.h"
 #include "test_elements.h"
+#include "tests/linked_list/capacity_row.h"
 
 namespace {
 
-template <class T>
-constexpr bool capacity_row(int capacity, int item_budget, int element_bytes_32bit) {
-    return linked_list::element_traits<T>::capacity == capacity &&
-           capacity == (item_budget - 12) / element_bytes_32bit;
-}
-
-template <class T>
-constexpr int item_alignment() {
-    return alignof(typename linked_list::segmented_linked_list_customsize<T>::item_type);
-}
+using capacity_table::capacity_row;
+using capacity_table::item_alignment;
 
 static_assert(capacity_row<type_array::NT_W<float>>(1021, 4096, 4));
 static_assert(capacity_row<ai::cell_value>(510, 4096, 8));

@@ -10,21 +10,14 @@
 #include "linked_list/pointer_list.h"
 #include "linked_list/segmented_linked_list.h"
 #include "net/records/element_records.h"
+#include "tests/linked_list/capacity_row.h"
 
 namespace {
 
 using namespace pipelines;
 
-template <class T>
-constexpr bool capacity_row(int capacity, int item_budget, int element_bytes_32bit) {
-    return linked_list::element_traits<T>::capacity == capacity &&
-           capacity == (item_budget - 12) / element_bytes_32bit;
-}
-
-template <class T>
-constexpr int item_alignment() {
-    return alignof(typename linked_list::segmented_linked_list_customsize<T>::item_type);
-}
+using capacity_table::capacity_row;
+using capacity_table::item_alignment;
 
 template <int P>
 using value_ring_cell = ai::general_echoline_innercell<CS<P, 8>>;
