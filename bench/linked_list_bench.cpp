@@ -46,16 +46,10 @@ std::vector<int> random_indices(int n) {
     return indices;
 }
 
-std::vector<ai::cell_value> filled_vector(int n) {
-    std::vector<ai::cell_value> values;
-    for (int i = 0; i < n; ++i) {
-        values.push_back(value_at(i));
-    }
-    return values;
-}
-
-std::deque<ai::cell_value> filled_deque(int n) {
-    std::deque<ai::cell_value> values;
+// A standard container (std::vector or std::deque) holding the same values as filled_list.
+template <class Container>
+Container filled_container(int n) {
+    Container values;
     for (int i = 0; i < n; ++i) {
         values.push_back(value_at(i));
     }
@@ -77,22 +71,10 @@ void BM_InOrderAccess_SegmentedList(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * n);
 }
 
-void BM_InOrderAccess_Vector(benchmark::State& state) {
+template <class Container>
+void BM_InOrderAccess(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    const std::vector<ai::cell_value> values = filled_vector(n);
-    for (auto _ : state) {
-        float sum = 0.0f;
-        for (int i = 0; i < n; ++i) {
-            sum += values[i].sum;
-        }
-        benchmark::DoNotOptimize(sum);
-    }
-    state.SetItemsProcessed(state.iterations() * n);
-}
-
-void BM_InOrderAccess_Deque(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(0));
-    const std::deque<ai::cell_value> values = filled_deque(n);
+    const Container values = filled_container<Container>(n);
     for (auto _ : state) {
         float sum = 0.0f;
         for (int i = 0; i < n; ++i) {
@@ -119,23 +101,10 @@ void BM_RandomAccess_SegmentedList(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(indices.size()));
 }
 
-void BM_RandomAccess_Vector(benchmark::State& state) {
+template <class Container>
+void BM_RandomAccess(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    const std::vector<ai::cell_value> values = filled_vector(n);
-    const std::vector<int> indices = random_indices(n);
-    for (auto _ : state) {
-        float sum = 0.0f;
-        for (int i : indices) {
-            sum += values[i].sum;
-        }
-        benchmark::DoNotOptimize(sum);
-    }
-    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(indices.size()));
-}
-
-void BM_RandomAccess_Deque(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(0));
-    const std::deque<ai::cell_value> values = filled_deque(n);
+    const Container values = filled_container<Container>(n);
     const std::vector<int> indices = random_indices(n);
     for (auto _ : state) {
         float sum = 0.0f;
@@ -165,22 +134,10 @@ void BM_FullWalk_SegmentedList(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * n);
 }
 
-void BM_FullWalk_Vector(benchmark::State& state) {
+template <class Container>
+void BM_FullWalk(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    const std::vector<ai::cell_value> values = filled_vector(n);
-    for (auto _ : state) {
-        float sum = 0.0f;
-        for (const ai::cell_value& v : values) {
-            sum += v.sum;
-        }
-        benchmark::DoNotOptimize(sum);
-    }
-    state.SetItemsProcessed(state.iterations() * n);
-}
-
-void BM_FullWalk_Deque(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(0));
-    const std::deque<ai::cell_value> values = filled_deque(n);
+    const Container values = filled_container<Container>(n);
     for (auto _ : state) {
         float sum = 0.0f;
         for (const ai::cell_value& v : values) {
@@ -225,14 +182,14 @@ void BM_FullWalk_CountingIterator(benchmark::State& state) {
 #define LIST_SIZES Arg(1000)->Arg(100000)
 
 BENCHMARK(BM_InOrderAccess_SegmentedList)->LIST_SIZES;
-BENCHMARK(BM_InOrderAccess_Vector)->LIST_SIZES;
-BENCHMARK(BM_InOrderAccess_Deque)->LIST_SIZES;
+BENCHMARK_TEMPLATE(BM_InOrderAccess, std::vector<ai::cell_value>)->LIST_SIZES;
+BENCHMARK_TEMPLATE(BM_InOrderAccess, std::deque<ai::cell_value>)->LIST_SIZES;
 BENCHMARK(BM_RandomAccess_SegmentedList)->LIST_SIZES;
-BENCHMARK(BM_RandomAccess_Vector)->LIST_SIZES;
-BENCHMARK(BM_RandomAccess_Deque)->LIST_SIZES;
+BENCHMARK_TEMPLATE(BM_RandomAccess, std::vector<ai::cell_value>)->LIST_SIZES;
+BENCHMARK_TEMPLATE(BM_RandomAccess, std::deque<ai::cell_value>)->LIST_SIZES;
 BENCHMARK(BM_FullWalk_SegmentedList)->LIST_SIZES;
-BENCHMARK(BM_FullWalk_Vector)->LIST_SIZES;
-BENCHMARK(BM_FullWalk_Deque)->LIST_SIZES;
+BENCHMARK_TEMPLATE(BM_FullWalk, std::vector<ai::cell_value>)->LIST_SIZES;
+BENCHMARK_TEMPLATE(BM_FullWalk, std::deque<ai::cell_value>)->LIST_SIZES;
 BENCHMARK(BM_FullWalk_Iterator)->LIST_SIZES;
 BENCHMARK(BM_FullWalk_CountingIterator)->LIST_SIZES;
 

@@ -13,6 +13,7 @@
 #include "list_probe.h"
 #include "runtime/memory_manager.h"
 #include "test_elements.h"
+#include "walk_subjects.h"
 
 namespace {
 
@@ -27,16 +28,7 @@ constexpr int N = hooked_list::capacity;
 // and popped without freeing its item.
 hooked_list make_list(int size, bool kept_empty_tail) {
     hooked_list list;
-    for (int k = 0; k < size + (kept_empty_tail ? 1 : 0); ++k) {
-        hooked_value v;
-        v.value = k;
-        v.state = hooked_value::in_use;
-        list.push_back(v);
-    }
-    if (kept_empty_tail) {
-        // The pushed extra element must have started a new item for its pop to leave it empty.
-        list.pop_back(false, false);
-    }
+    list_test::fill_numbered(list, size, kept_empty_tail);
     return list;
 }
 

@@ -12,6 +12,7 @@
 #include "runtime/allocation_hints.h"
 #include "runtime/memory_manager.h"
 #include "test_elements.h"
+#include "tests/hint_defaults.h"
 
 // An element that counts its destructor runs.
 struct counted_element {
@@ -38,13 +39,7 @@ using sse_list = segmented_linked_list_customsize<sse_block>;
 // Puts the calling thread's hints back to their defaults after each test.
 class ItemHints : public testing::Test {
   protected:
-    void TearDown() override {
-        thread_allocation_hints.pool_hint = 0;
-        thread_allocation_hints.free_check_bits = 0;
-        thread_allocation_hints.alignment = 4;
-        thread_allocation_hints.keep_pool_hint = 0;
-        thread_allocation_hints.keep_alignment = 0;
-    }
+    void TearDown() override { reset_thread_allocation_hints(); }
 };
 
 TEST(ItemLinks, AppendedItemsAreLinkedBothWaysBehindTheTail) {

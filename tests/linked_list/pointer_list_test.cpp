@@ -11,6 +11,7 @@
 #include "list_probe.h"
 #include "runtime/allocation_hints.h"
 #include "runtime/memory_manager.h"
+#include "tests/hint_defaults.h"
 
 namespace {
 
@@ -36,11 +37,7 @@ static_assert(sizeof(pointer_item) > pool_page_size,
 // Restores the calling thread's hints after each test.
 class PointerList : public testing::Test {
   protected:
-    void TearDown() override {
-        thread_allocation_hints.pool_hint = 0;
-        thread_allocation_hints.free_check_bits = 0;
-        thread_allocation_hints.keep_pool_hint = 0;
-    }
+    void TearDown() override { reset_thread_allocation_hints(); }
     std::vector<stand_in_assoc_cell> cells = std::vector<stand_in_assoc_cell>(N + 5);
 };
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "runtime/allocation_hints.h"
+#include "tests/hint_defaults.h"
 
 namespace {
 
@@ -17,15 +18,7 @@ class MemoryManagerTest : public testing::Test {
   protected:
     void SetUp() override { resetHints(); }
     void TearDown() override { resetHints(); }
-    static void resetHints() {
-        allocation_hints& hints = thread_allocation_hints;
-        hints.pool_hint = 0;
-        hints.free_check_bits = 0;
-        hints.alignment = 4;
-        hints.keep_pool_hint = 0;
-        hints.keep_alignment = 0;
-        hints.pool_selector = 0;
-    }
+    static void resetHints() { reset_thread_allocation_hints(); }
     static void* takeThroughHints() {
         thread_allocation_hints.pool_hint = 12;
         return allocate_with_hints(pool_page_size);

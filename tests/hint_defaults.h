@@ -1,0 +1,15 @@
+// Test helper: puts the calling thread's allocation hints back to the defaults every thread
+// starts with, so that a test that sets a hint cannot leak it into the next one.
+#pragma once
+
+#include "runtime/allocation_hints.h"
+
+inline void reset_thread_allocation_hints() {
+    allocation_hints& hints = thread_allocation_hints;
+    hints.pool_hint = 0;
+    hints.free_check_bits = 0;
+    hints.alignment = 4;
+    hints.keep_pool_hint = 0;
+    hints.keep_alignment = 0;
+    hints.pool_selector = 0;
+}
