@@ -5,7 +5,8 @@
 // for the semaphore, the last exit releases it; entries in between only count.
 //
 // The process has one instance, flexi_semaphore, which guards the net and everything that reads
-// or changes it. Its users pair flexi_lock and flexi_unlock in one thread.
+// or changes it. Its users hold it for a scope through myFlexiSemaphoreLock (below), which pairs
+// flexi_lock and flexi_unlock in one thread also when an exception leaves the scope.
 //
 // Thread safety: flexi_lock and flexi_unlock may be called from any thread; the counting needs no
 // lock because each thread counts in its own block. A second thread blocks in flexi_lock until
@@ -54,3 +55,25 @@ extern myFlexiSemaphore flexi_semaphore;
 // Enter and leave flexi_semaphore.
 void flexi_lock();
 void flexi_unlock();
+
+// Holds a flexi semaphore (by default the net's lock, flexi_semaphore) for a scope: enters in the
+// constructor, leaves in the destructor, also when the scope is left by an exception. A thread
+// that already holds the semaphore only counts one entry more and does not wait; the scope's exit
+// then only counts back, and the semaphore is released by the exit that brings the thread's
+// count to 0. Should the first entry's wait fail (myException), nothing is held and nothing is
+// left to undo. Every holder of the net's lock takes it through this guard.
+// REQUIRES: the guard is destroyed on the thread that made it.
+class myFlexiSemaphoreLock {
+  public:
+    myFlexiSemaphoreLock() : myFlexiSemaphoreLock(flexi_semaphore) {}
+    explicit myFlexiSemaphoreLock(myFlexiSemaphore& semaphore) : semaphore_(semaphore) {
+        semaphore_.flexi_lock();
+    }
+    ~myFlexiSemaphoreLock() { semaphore_.flexi_unlock(); }
+
+    myFlexiSemaphoreLock(const myFlexiSemaphoreLock&) = delete;
+    myFlexiSemaphoreLock& operator=(const myFlexiSemaphoreLock&) = delete;
+
+  private:
+    myFlexiSemaphore& semaphore_;
+};

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <stdexcept>
 #include <thread>
 
 #include "runtime/allocation_hints.h"
@@ -85,6 +86,40 @@ TEST(MyFlexiSemaphore, AnUnmatchedUnlockNeitherGoesNegativeNorReleases) {
         flexi_unlock();
     });
     stray.join();
+    EXPECT_TRUE(freeForOthers());
+}
+
+TEST(MyFlexiSemaphoreLock, AnExceptionLeavesNothingHeldAndANestedGuardNeitherWaitsNorReleases) {
+    try {
+        myFlexiSemaphoreLock outer;
+        EXPECT_EQ(flexi_semaphore.entryCount(), 1);
+        {
+            myFlexiSemaphoreLock inner;  // the holder enters again without waiting
+            EXPECT_EQ(flexi_semaphore.entryCount(), 2);
+        }
+        EXPECT_EQ(flexi_semaphore.entryCount(), 1);
+        EXPECT_FALSE(freeForOthers());
+        throw std::runtime_error("leaving the scope");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(flexi_semaphore.entryCount(), 0);
+    EXPECT_TRUE(freeForOthers());
+}
+
+TEST(MyFlexiSemaphoreLock, AGuardOnAnotherThreadWaitsUntilTheHoldersGuardEnds) {
+    std::atomic<bool> entered{false};
+    std::thread second;
+    {
+        myFlexiSemaphoreLock held;
+        second = std::thread([&] {
+            myFlexiSemaphoreLock waiting;
+            entered = true;
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_FALSE(entered.load());
+    }
+    second.join();
+    EXPECT_TRUE(entered.load());
     EXPECT_TRUE(freeForOthers());
 }
 
