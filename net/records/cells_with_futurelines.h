@@ -4,7 +4,9 @@
 // levels below it, followed by the index word.
 //
 // The input cell, fields in order:
-// 1. `trial_input` (level 3): the cell's own value, which the annealing's trial setters write;
+// 1. `trial_input` (level 3): the cell's own value. The annealing's trial setters write it only
+//    in input energy mode 1; in mode 2, the one compiled in, they write the inner input's
+//    `trial_value` and `trial_input` stays empty;
 // 2. the inner input (level 4, pipeline 2, held through the bridges, inner_input.h): `input`,
 //    `previous_input`, `input_classifier`, `trial_value`, `energy_levels`;
 // 3. `input_difference` and `previous_input_difference` (level 5): the input minus the own
@@ -43,6 +45,11 @@
 #include "net/records/record_declarations.h"
 #include "net/records/record_statistics.h"
 #include "net/records/value_records.h"
+
+// How the annealing forms the energy terms of the input cells, and where its trial inputs go:
+// in mode 1 into the input cells' `trial_input` (with the difference to the input), in every
+// other mode only into the inner inputs' `trial_value`. Compiled in; nothing changes it.
+inline constexpr int32_t input_energy_mode = 2;
 
 namespace ai {
 

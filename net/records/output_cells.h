@@ -96,6 +96,22 @@ struct operant_output_cell_with_echolines_ct<S, 1> : operant_output_cell_with_ec
     cell_value& previous_prediction() { return this->prediction_cell.previous_prediction; }
     cell_value& pending_prediction() { return this->prediction_cell.pending_prediction; }
 
+    // `pending_value` + `pending_prediction` component by component (sums added, weights added,
+    // no division): what stands in for the value while it is empty. Two empty values give
+    // {0, 2 × FLT_MIN}, which counts as a value.
+    cell_value pending_sum() const {
+        const cell_value& pending = this->value_cell.prediction_state.state;
+        const cell_value& fallback = this->prediction_cell.pending_prediction;
+        return cell_value(pending.sum + fallback.sum, pending.weight + fallback.weight);
+    }
+
+    // The current value of the cell: `value` when it has weight (above FLT_MIN), copied whole;
+    // else pending_sum(). The passes and the collectors read an output cell by this rule.
+    cell_value current_value() const {
+        const cell_value& own = this->value_cell.value;
+        return own.has_value() ? own : pending_sum();
+    }
+
     // The value setter: the output value, the fallback value and the alternative value := v, in
     // this order.
     void set_value(const cell_value& v) {

@@ -1,6 +1,7 @@
 // The vocabulary with which the net's pipelines are composed: the selector `pipelines::CS` that
 // names one record class by pipeline, level and stage, the parameters that make two instances
-// of one template differ, and the tags of the one pipelines collection that the net builds.
+// of one template differ, and the one pipelines collection that the net builds (its tags, and
+// the base of the net classes).
 //
 // Every record of a pipeline is an instance of a class template over a selector and a second
 // argument: 1 for the complete class, 0 for the inner form that a stage wrapper (`X__PW`) takes
@@ -13,24 +14,56 @@
 // and the inner form from the next stage (its complete class or its wrapper). In memory a record
 // is the fields of its stages in chain order, base first.
 //
-// Thread safety: types and compile-time constants only.
+// Thread safety: types and compile-time constants only; the collection's constructor and
+// operations are the net object's (net/net_object.h states their thread safety).
 #pragma once
 
 #include <cfloat>
 #include <tuple>
 #include <type_traits>
 
+// The empty root of the net's class chain.
+struct void_class {};
+
+namespace pipelines {
+
+// The empty base of every net structure description.
+struct pipelines_collection_base : void_class {};
+
+}  // namespace pipelines
+
 namespace ai {
 
-// The two arguments of the one pipelines collection that the net builds (they also fix the
-// suffix of the net's file names).
-struct insightful_net_structure7__insightful_net_structure7 {};
-struct insightful_net_structure7___insightful_operant_7 {};
+// The two arguments of the one pipelines collection that the net builds: the net structure's
+// name and the suffix of the net's file names, each with its text.
+struct insightful_net_structure7__insightful_net_structure7 {
+    static constexpr char text[] = "insightful_net_structure7";
+};
+struct insightful_net_structure7___insightful_operant_7 {
+    static constexpr char text[] = "_insightful_operant_7";
+};
 
-// The pipelines collection of a net structure. Here it carries the tags that name the pipelines
-// and the two sides of the splitters; the net adds its operations on the pipelines.
+// The pipelines collection of a net structure: the compile-time description that every record
+// of the net names as its collection, and the base of the net classes.
+//
+// As the description it carries the tags that name the pipelines and the two sides of the
+// splitters. As the base of the net object it holds nothing but its table of virtual operations:
+// its state is the net's globals (the file suffix and the four pipeline roots). Its constructor
+// and its operations 0 and 1 work on those globals and are defined with the net
+// (net/net_object.cpp); only the net constructs a collection.
 template <class Structure, class Variant>
-struct pipelines_collection {
+struct pipelines_collection : pipelines::pipelines_collection_base {
+    // The suffix of the net's file names (the structure's name is not read at run time).
+    static constexpr const char* file_suffix = Variant::text;
+
+    pipelines_collection(const pipelines_collection&) = delete;
+    pipelines_collection& operator=(const pipelines_collection&) = delete;
+
+    // Operation 0: builds every pipeline root that is missing, in root order.
+    virtual void build_pipelines();
+    // Operation 1: releases every pipeline root that exists, in root order.
+    virtual void free_pipelines();
+
     struct inputs__pipeline_T {};                    // pipeline 1, the input cells
     struct operants__pipeline_T {};                  // pipeline 13, the operant cells
     struct outputs__pipeline_T {};                   // pipeline 3, the output cells
@@ -45,6 +78,13 @@ struct pipelines_collection {
     struct outputs_to_inputs__assoc {};
     struct inputs_to_operants__assoc {};  // splitter sides of pipelines 9 and 10
     struct inputs_to_inputs__assoc {};
+
+  protected:
+    // Refuses a second net object while one exists (myException); then points the file suffix
+    // at this collection's and sets the four root pointers to null.
+    pipelines_collection();
+    // Marks the net object gone. Releases nothing: the net classes release the roots.
+    ~pipelines_collection();
 };
 
 // The rule by which the association passes combine an output cell's lane values with the input

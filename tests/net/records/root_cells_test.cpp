@@ -1,7 +1,7 @@
 // The root cells: the constructed state that every slot of a new segment holds, the empty state
 // of a cell that a root list takes into use (with its nested lists built to their lengths and
-// numbered), the numbering of the root lists across segments, the output cell's value setter,
-// and the destroy hooks that give back every nested list while the values stay.
+// numbered), the numbering of the root lists across segments, the output cell's value setter
+// and current value, and the destroy hooks that give back every nested list while the values stay.
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -183,6 +183,40 @@ TEST(OutputCell, ValueSetterWritesValueFallbackAndAlternative) {
     EXPECT_EQ(c.pending_prediction().sum, 0.5f);
     EXPECT_EQ(c.alternative_value.weight, 1.0f);
     EXPECT_EQ(c.prediction().weight, FLT_MIN);
+}
+
+// The current value: the own value when its weight is above FLT_MIN, else the pending value and
+// the fallback value added component by component.
+TEST(OutputCell, CurrentValueIsTheOwnValueOrThePendingSum) {
+    const cell_value none{};
+    struct {
+        const char* name;
+        cell_value value, pending_value, pending_prediction, expected;
+    } const cases[] = {
+        {"own value wins", {0.7f, 1.0f}, {1.0f, 2.0f}, {3.0f, 4.0f}, {0.7f, 1.0f}},
+        {"own value empty", none, {1.0f, 2.0f}, {3.0f, 4.0f}, {4.0f, 6.0f}},
+        {"all empty: a value of weight 2 FLT_MIN", none, none, none, {0.0f, 2 * FLT_MIN}},
+        // 2 + FLT_MIN rounds to 2 in float.
+        {"own weight exactly FLT_MIN counts as empty",
+         {5.0f, FLT_MIN},
+         {1.0f, 2.0f},
+         none,
+         {1.0f, 2.0f}},
+        {"own weight just above FLT_MIN",
+         {5.0f, 2 * FLT_MIN},
+         {1.0f, 2.0f},
+         none,
+         {5.0f, 2 * FLT_MIN}},
+    };
+    for (const auto& c : cases) {
+        output_cell cell;
+        cell.value() = c.value;
+        cell.pending_value() = c.pending_value;
+        cell.pending_prediction() = c.pending_prediction;
+        const cell_value got = cell.current_value();
+        EXPECT_EQ(records_test::bits(got.sum), records_test::bits(c.expected.sum)) << c.name;
+        EXPECT_EQ(records_test::bits(got.weight), records_test::bits(c.expected.weight)) << c.name;
+    }
 }
 
 TEST(OutputList, TenOutputCellsMakeTwoItemsNumberedZeroToNine) {
