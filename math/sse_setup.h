@@ -17,6 +17,12 @@
 inline constexpr uint32_t mxcsr_flush_to_zero = 0x8000;
 inline constexpr uint32_t mxcsr_denormals_are_zero = 0x0040;
 
+// The SSE control register's six exception mask bits (invalid, denormal, divide-by-zero,
+// overflow, underflow, precision; all set: every exception masked) and its two rounding-control
+// bits (both clear: round to nearest).
+inline constexpr uint32_t mxcsr_exception_masks = 0x1F80;
+inline constexpr uint32_t mxcsr_rounding_control = 0x6000;
+
 // Switches on flush-to-zero when the processor has SSE and, except on the first Pentium 4
 // steppings, denormals-are-zero when it has SSE2. Returns whether the processor has SSE.
 bool setup_sse_flags();

@@ -1,0 +1,194 @@
+// The net object: one small polymorphic object whose class chain fixes which net structure is
+// built and how it is stepped. Its cells do not live in it: they live in the four pipeline roots
+// (net/pipeline_roots.h), which the object builds when it is constructed and releases when it is
+// destroyed. The controller creates the one net object, keeps it in `net_instance`, gives it its
+// two settings and its cell counts, steps it and deletes it.
+//
+// Class chain (single inheritance, each derived from the one before):
+//   `void_class` → `pipelines::pipelines_collection_base` → `ai::pipelines_collection` (the
+//   description of the net structure; operations 0 build_pipelines and 1 free_pipelines)
+//   → `ai::quinde_1_net_ct` (the construction: floating-point set-up, random seed, roots built)
+//   → `ai::quinde_1_with_echolines_ct` (the two settings; operations 11 apply_parameters and
+//   12 clear_cell_states, the latter over the inputs only)
+//   → `ai::operant_quinde1_with_echolines_ct` (the one class that is instantiated: settings and
+//   counts, value access, the end-of-step advance; operation 12 over inputs, outputs and
+//   operants).
+// The virtual operations are declared in the order of their numbers. No class has a virtual
+// destructor: the net is deleted as its most derived class, which is final, and the bases'
+// destructors are protected.
+//
+// Invariants: at most one net object exists at a time (constructing a second one is refused);
+// while it exists its four roots are built (but inside a load, which rebuilds them).
+//
+// Thread safety: the object carries no lock of its own. The settings, the counts and
+// clear_cell_states hold the net's lock `flexi_semaphore` (re-entrant per thread) through
+// myFlexiSemaphoreLock, so a caller that holds it may call them; they wait while another thread
+// holds it. The count readers, the value access and advance_step take no lock: the controller
+// runs them in its step, which it serialises itself, and the lists must not change shape
+// meanwhile. The floating-point set-up is a per-thread setting that only the thread that
+// constructs the net receives.
+#pragma once
+
+#include <cstdint>
+
+#include "math/cell_value.h"
+#include "net/net_value_access.h"
+#include "net/pipeline_roots.h"
+#include "net/records/element_records.h"
+
+namespace ai {
+
+// The floating-point mode the net computes in, set on the calling thread only: SSE flush-to-zero
+// and denormals-are-zero where the processor has them (setup_sse_flags), every SSE exception
+// masked and rounding to nearest. The x87 control word is left as the system sets it: ai::exp
+// forms its result in x87 extended precision, and a reduced precision on one thread would make
+// its results depend on the thread that calls it.
+void setup_net_floating_point();
+
+// The net as the stepping base of the net classes: its constructor sets up the building thread
+// and builds the pipelines.
+template <class PC>
+class quinde_1_net_ct : public PC {
+  public:
+    // In this order: the collection's part (refused with myException while another net object
+    // exists; the file suffix set, the root pointers null); the floating-point set-up of the
+    // calling thread; its 15-bit random generator seeded with the current time in seconds; the
+    // four roots built. Throws std::bad_alloc when a root cannot be built (nothing is left
+    // built, and no net object exists).
+    quinde_1_net_ct();
+
+  protected:
+    // Releases the four roots.
+    ~quinde_1_net_ct();
+};
+
+// The net with echolines: adds the two settings.
+template <class PC>
+class quinde_1_with_echolines_ct : public quinde_1_net_ct<PC> {
+  public:
+    // The two settings (the controller sets 30 and 6); both 0 after construction. They name the
+    // net's file and are handed to the cells by apply_parameters; they are not stored in the
+    // file.
+    int32_t parameters[2];
+
+    quinde_1_with_echolines_ct();
+
+    // Operation 11: hands the settings to the cells. Every per-cell hook that receives them is
+    // empty in this net structure (it would walk its lists and change nothing), so the walk over
+    // the cells is left out and the operation changes nothing. Runs under the caller's lock.
+    virtual void apply_parameters() {}
+
+    // Operation 12: clears the time-dependent state of every input cell (its value ring, its
+    // futureline elements' values, its classifier's echoline memory), under the net's lock.
+    // Current and previous values, predictions, prototypes and energy-level tables stay.
+    virtual void clear_cell_states();
+
+  protected:
+    ~quinde_1_with_echolines_ct() = default;
+};
+
+// The operant net: the net object that the controller creates.
+template <class PC>
+class operant_quinde1_with_echolines_ct final : public quinde_1_with_echolines_ct<PC> {
+  public:
+    operant_quinde1_with_echolines_ct() = default;
+    ~operant_quinde1_with_echolines_ct() = default;
+
+    // --- settings and counts ---
+
+    // Under the net's lock: setting `index` := value, then apply_parameters. An index other
+    // than 0 or 1 changes nothing.
+    void set_parameter(int32_t value, int32_t index);
+
+    // Under the net's lock: the inputs (outputs) resized to n cells, new cells empty and
+    // numbered with their position, then apply_parameters. A negative n changes nothing.
+    // Throws std::bad_alloc when a segment cannot be allocated (the lock is released).
+    void set_input_count(int32_t n);
+    void set_output_count(int32_t n);
+
+    // Under the net's lock: the operants resized to exactly one cell (the one operant keeps its
+    // values when it exists). Throws std::bad_alloc as above.
+    void set_operant_count();
+
+    // The number of cells of each list; no lock.
+    int32_t input_count() const { return inputs_pipeline->size(); }
+    int32_t output_count() const { return outputs_pipeline->size(); }
+    int32_t operant_count() const { return operants_pipeline->size(); }
+
+    // --- end of step and reset ---
+
+    // Moves every cell to the next step, in root order (net_object.cpp tells the moves); every
+    // current field is empty afterwards. No lock.
+    void advance_step();
+
+    // Operation 12 over the inputs, the outputs and the operants, in this order, under the net's
+    // lock: their value rings and class rings reset, their futureline elements' values emptied,
+    // their echoline lines' vectors zeroed. Current and previous values, predictions, prototypes
+    // and energy-level tables stay.
+    void clear_cell_states() override;
+
+    // --- value access (net_value_access.h tells each operation) ---
+
+    float input_value(int32_t a) { return ai::input_value(*inputs_pipeline, a); }
+    float previous_input_value(int32_t a) { return ai::previous_input_value(*inputs_pipeline, a); }
+    operant_input_energy_levels_struct* input_record(int32_t a) {
+        return ai::input_record(*inputs_pipeline, a);
+    }
+    void set_input_trial_value(int32_t a, float v, bool to_trial_input) {
+        ai::set_input_trial_value(*inputs_pipeline, a, v, to_trial_input);
+    }
+    void set_input_trial_value_weighted(int32_t a, float v, bool to_trial_input, float w) {
+        ai::set_input_trial_value_weighted(*inputs_pipeline, a, v, to_trial_input, w);
+    }
+
+    cell_value output_prediction(int32_t a) { return ai::output_prediction(*outputs_pipeline, a); }
+    float output_prediction_value(int32_t a) {
+        return ai::output_prediction_value(*outputs_pipeline, a);
+    }
+    float previous_output_prediction(int32_t a) {
+        return ai::previous_output_prediction(*outputs_pipeline, a);
+    }
+    cell_value output_discrepancy(int32_t a) {
+        return ai::output_discrepancy(*outputs_pipeline, a);
+    }
+    void set_output_value(int32_t a, float v) { ai::set_output_value(*outputs_pipeline, a, v); }
+    void set_output_trial_value(int32_t a, float v) {
+        ai::set_output_trial_value(*outputs_pipeline, a, v);
+    }
+    operant_input_energy_levels_struct* output_record(int32_t a) {
+        return ai::output_record(*outputs_pipeline, a);
+    }
+
+    void set_operant_value(const cell_value& v) { ai::set_operant_value(*operants_pipeline, v); }
+    void set_operant_reference(const cell_value& r, const cell_value& extra) {
+        ai::set_operant_reference(*operants_pipeline, r, extra);
+    }
+    float total_operant_difference() { return ai::total_operant_difference(*operants_pipeline); }
+
+    void collect_step_values(operant_input_energy_level_struct& entry) {
+        ai::collect_step_values(*operants_pipeline, *inputs_pipeline, entry);
+    }
+
+    template <int N>
+    void set_pipeline_inputs(const float* values) {
+        ai::set_pipeline_inputs<N>(*inputs_pipeline, values);
+    }
+};
+
+// The one net object class of the system.
+using operant_net = operant_quinde1_with_echolines_ct<pipelines::net_collection>;
+
+extern template struct pipelines_collection<insightful_net_structure7__insightful_net_structure7,
+                                            insightful_net_structure7___insightful_operant_7>;
+extern template class quinde_1_net_ct<pipelines::net_collection>;
+extern template class quinde_1_with_echolines_ct<pipelines::net_collection>;
+extern template class operant_quinde1_with_echolines_ct<pipelines::net_collection>;
+
+}  // namespace ai
+
+// The one net object; null while there is none. Written only by the controller, which creates
+// and deletes the net.
+extern ai::operant_net* net_instance;
+
+// The suffix of the net's file names, "_insightful_operant_7": set by the net's construction.
+extern const char* net_file_suffix;
