@@ -1,8 +1,9 @@
 // The cost of the net's whole-population operations on its pipeline structures: building the four
-// roots, sizing them to a controller's counts and releasing everything again, and the advance and
-// the clearing of the cell states over the cells of a sized net.
+// roots, sizing them to a controller's counts and releasing everything again, and the net's
+// end-of-step advance and clearing of the cell states (under the net's lock) over a sized net.
 #include <benchmark/benchmark.h>
 
+#include "net/net_object.h"
 #include "net/pipeline_roots.h"
 
 namespace {
@@ -24,30 +25,31 @@ void BM_BuildSizeAndFreePipelines(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildSizeAndFreePipelines);
 
-void BM_AdvanceEveryCell(benchmark::State& state) {
-    ai::build_pipelines();
-    size_like_the_controller();
-    for (auto _ : state) {
-        linked_list::for_each_element(*inputs_pipeline, [](auto& cell) { cell.advance(); });
-        linked_list::for_each_element(*outputs_pipeline, [](auto& cell) { cell.advance(); });
-        linked_list::for_each_element(*operants_pipeline, [](auto& cell) { cell.advance(); });
-        benchmark::ClobberMemory();
-    }
-    ai::free_pipelines();
+// A net object sized like the controller's.
+void size_net_like_the_controller(ai::operant_net& net) {
+    net.set_input_count(8);
+    net.set_output_count(1);
+    net.set_operant_count();
 }
-BENCHMARK(BM_AdvanceEveryCell);
 
-void BM_ClearEveryCellState(benchmark::State& state) {
-    ai::build_pipelines();
-    size_like_the_controller();
+void BM_AdvanceStep(benchmark::State& state) {
+    ai::operant_net net;
+    size_net_like_the_controller(net);
     for (auto _ : state) {
-        linked_list::for_each_element(*inputs_pipeline, [](auto& cell) { cell.clear_states(); });
-        linked_list::for_each_element(*outputs_pipeline, [](auto& cell) { cell.clear_states(); });
-        linked_list::for_each_element(*operants_pipeline, [](auto& cell) { cell.clear_states(); });
+        net.advance_step();
         benchmark::ClobberMemory();
     }
-    ai::free_pipelines();
 }
-BENCHMARK(BM_ClearEveryCellState);
+BENCHMARK(BM_AdvanceStep);
+
+void BM_ClearCellStates(benchmark::State& state) {
+    ai::operant_net net;
+    size_net_like_the_controller(net);
+    for (auto _ : state) {
+        net.clear_cell_states();
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_ClearCellStates);
 
 }  // namespace
