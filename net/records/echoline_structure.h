@@ -91,9 +91,14 @@ struct operant_echoline_outputcell<S, 1>
 
 // --- the lines ---
 
-// The state word of the lines, an enumeration held in a signed 32-bit word; 0 after the init and
-// after every advance.
-enum class outputcells_state_t : int32_t { initial = 0 };
+// The state word of the lines, an enumeration held in a signed 32-bit word: the line mode, which
+// records where the four operant lines last took their class vectors from (the four output lines,
+// or the operant output line). 0 after the init and after every advance.
+enum class outputcells_state_t : int32_t {
+    initial = 0,
+    from_output_lines = 1,         // operant line k holds output line k's vectors
+    from_operant_output_line = 2,  // every operant line holds the operant output line's vectors
+};
 
 template <class S>
 struct operant_echoline_outputcells<S, 0> {};
