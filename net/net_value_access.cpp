@@ -5,6 +5,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "net/cells/class_vector_echolines.h"
 #include "net/records/record_walks.h"
 
 namespace ai {
@@ -41,6 +42,26 @@ void grow_to(std::vector<T>& entries, int32_t n) {
     if (n > 0 && entries.size() < static_cast<size_t>(n)) {
         entries.resize(static_cast<size_t>(n));
     }
+}
+
+// The class ring of an input cell's or an output cell's input classifier.
+pipelines::class_ring<2>& class_ring_of(pipelines::input_cell& cell) {
+    return cell.input_classifier().echolines.ring;
+}
+pipelines::class_ring<3>& class_ring_of(pipelines::output_cell& cell) {
+    return cell.input_classifier.echolines.ring;
+}
+
+// Writes the class history of every cell of the list into entry k of the histories, growing
+// them to k + 1 entries.
+template <class L>
+void collect_class_histories(L& cells, std::vector<std::vector<int32_t>>& histories) {
+    int32_t k = 0;
+    linked_list::for_each_element(cells, [&](typename L::element_type& cell) {
+        grow_to(histories, k + 1);
+        read_class_history(class_ring_of(cell), histories[static_cast<size_t>(k)]);
+        ++k;
+    });
 }
 
 // The trial-input step: only in input energy mode 1 does a trial input reach `trial_input`
@@ -222,6 +243,16 @@ void collect_input_values(pipelines::inputs_root& inputs, std::vector<input_valu
         record.input = cell.input();
         record.change = cell_value_subtract(cell.input(), cell.previous_input());
     });
+}
+
+void collect_input_echolines(pipelines::inputs_root& inputs,
+                             std::vector<std::vector<int32_t>>& histories) {
+    collect_class_histories(inputs, histories);
+}
+
+void collect_output_echolines(pipelines::outputs_root& outputs,
+                              std::vector<std::vector<int32_t>>& histories) {
+    collect_class_histories(outputs, histories);
 }
 
 }  // namespace ai

@@ -144,6 +144,18 @@ void collect_output_predictions(pipelines::outputs_root& outputs, cell_value_lis
 void collect_input_values(pipelines::inputs_root& inputs, std::vector<input_value_record>& records,
                           int32_t n);
 
+// For each input cell k, in list order: grows the histories to k + 1 entries and writes into
+// entry k the class history of the cell's 8-lane class ring (ai::read_class_history): one value
+// per ring entry from the newest backwards, the first lane (0 to 7) whose float is greater than 0,
+// or -1. An entry is grown to the ring's length when it is shorter and never shrunk. The rings are
+// read without writing anything, not even a list's cache.
+void collect_input_echolines(pipelines::inputs_root& inputs,
+                             std::vector<std::vector<int32_t>>& histories);
+
+// The same over the output cells' 4-lane class rings (lanes 0 to 3).
+void collect_output_echolines(pipelines::outputs_root& outputs,
+                              std::vector<std::vector<int32_t>>& histories);
+
 // --- the row of input values of a step ---
 
 // Input i's `input` := {values[i], 1.0} for i = 0 .. N - 1, walking the list from its first

@@ -1,7 +1,7 @@
 // The net's value access: the single-cell getters and setters of the inputs, outputs and the
 // operant, the collectors that fill the controller's containers (growing them, never shrinking
-// them), the row of input values of a step, and indices outside the lists. Every expected value
-// is worked out by hand in the comment beside it.
+// them) and the class histories of the cells, the row of input values of a step, and indices
+// outside the lists. Every expected value is worked out by hand in the comment beside it.
 #include "net/net_value_access.h"
 
 #include <gtest/gtest.h>
@@ -285,6 +285,54 @@ TEST_F(NetValueAccess, CollectOutputPredictionsEmptiesTheListAndStopsAfterCount)
         predictions.pop_back(false, true);  // a kept empty tail, if any
         net.reset();
     }
+}
+
+// A class history of 33 ring entries whose newest entry shows the given lane.
+std::vector<int32_t> history_with(int32_t newest) {
+    std::vector<int32_t> history(33, -1);
+    history[0] = newest;
+    return history;
+}
+
+TEST_F(NetValueAccess, CollectInputEcholinesGivesEveryInputsClassHistoryInListOrder) {
+    build(3, 1);
+    // Input 1: write position 4, lane 6 set in its newest entry. Input 2: lane 0 in entry 32,
+    // the newest while the position is still -1.
+    auto& ring1 = input(1).input_classifier().echolines.ring;
+    ring1.write_position = 4;
+    ring1.at(4)->value[6] = 1.0f;
+    input(2).input_classifier().echolines.ring.at(32)->value[0] = 0.5f;
+
+    std::vector<std::vector<int32_t>> histories;
+    ai::collect_input_echolines(*inputs_pipeline, histories);
+    ASSERT_EQ(histories.size(), 3u);
+    EXPECT_EQ(histories[0], std::vector<int32_t>(33, -1));
+    EXPECT_EQ(histories[1], history_with(6));
+    EXPECT_EQ(histories[2], history_with(0));
+}
+
+TEST_F(NetValueAccess, CollectOutputEcholinesGrowsButNeverShrinksTheHistories) {
+    build(0, 2);
+    output(0).input_classifier.echolines.ring.at(32)->value[3] = 1.0f;
+
+    // A longer vector keeps its length and its entries beyond the cells; a longer history keeps
+    // its values beyond the ring's 33.
+    std::vector<std::vector<int32_t>> histories(4, std::vector<int32_t>(35, 9));
+    ai::collect_output_echolines(*outputs_pipeline, histories);
+    ASSERT_EQ(histories.size(), 4u);
+    std::vector<int32_t> first = history_with(3);
+    first.resize(35, 9);
+    EXPECT_EQ(histories[0], first);
+    std::vector<int32_t> second(33, -1);
+    second.resize(35, 9);
+    EXPECT_EQ(histories[1], second);
+    EXPECT_EQ(histories[2], std::vector<int32_t>(35, 9));
+    EXPECT_EQ(histories[3], std::vector<int32_t>(35, 9));
+
+    // No input cells: the vector stays as it is.
+    ai::collect_input_echolines(*inputs_pipeline, histories);
+    EXPECT_EQ(histories.size(), 4u);
+    EXPECT_EQ(histories[2], std::vector<int32_t>(35, 9));
 }
 
 TEST_F(NetValueAccess, SetPipelineInputsWritesAtMostTheInputsTheNetHas) {
