@@ -2,10 +2,12 @@
 #include "net/records/energy_levels.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "linked_list/counting_iterator.h"
 #include "linked_list/list_iterator.h"
+#include "math/float_helpers.h"
 
 namespace ai {
 
@@ -23,6 +25,33 @@ L* walkable(const L& list) {
 
 float& value_at(const values_iterator& it) {
     return it.current(false, false).get()->value;
+}
+
+float* element_address(type_array::NT_W_pointer<type_array::NT_W<float>> handle) {
+    return &handle.get()->value;
+}
+
+template <class T>
+T* element_address(T* element) {
+    return element;
+}
+
+// Calls f on every element of the list, in list order: a float& for a values list, an entry
+// for a levels list.
+template <class L, class F>
+void for_each_element(const L& list, F&& f) {
+    for (linked_list::segmented_linked_list_counting_iterator<L> it(walkable(list), 0);
+         !it.at_end(); it.advance()) {
+        f(*element_address(it.current()));
+    }
+}
+
+// Releases every item of an entry's values list, a kept empty tail included.
+void release_values(operant_input_energy_level_struct& entry) {
+    entry.free_values();
+    if (entry.values.tail != nullptr) {
+        entry.values.pop_back(false, true);  // frees the empty items and removes nothing
+    }
 }
 
 // A sorted copy puts the greater key first; NaN keys after every other key.
@@ -45,7 +74,6 @@ void operant_input_energy_level_struct::reset() {
     key = 0.0f;
     level = 0.0f;
     values.reset_header();
-    zero_values();
 }
 
 void operant_input_energy_level_struct::free_values() {
@@ -60,40 +88,28 @@ void operant_input_energy_level_struct::set_value_count(int32_t n) {
     values.resize(n, false, false);
 }
 
-void operant_input_energy_level_struct::zero_values() {
-    for (linked_list::segmented_linked_list_counting_iterator<values_list> it(&values, 0);
-         !it.at_end(); it.advance()) {
-        it.current().get()->value = 0.0f;
-    }
+void operant_input_energy_level_struct::scale(float x) {
+    level = level * x;
+    for_each_element(values, [x](float& value) { value = value * x; });
 }
 
-void operant_input_energy_level_struct::add_scaled(const operant_input_energy_level_struct& other,
-                                                   float x) {
+float operant_input_energy_level_struct::value_sum() const {
+    float total = 0.0f;
+    for_each_element(values, [&total](const float& value) { total = total + value; });
+    return total;
+}
+
+void operant_input_energy_level_struct::subtract_values(
+    const operant_input_energy_level_struct& baseline) {
     bool theirs_end = true;
     bool mine_end = true;
-    values_iterator theirs(walkable(other.values), &theirs_end);
+    values_iterator theirs(walkable(baseline.values), &theirs_end);
     values_iterator mine(&values, &mine_end);
     while (!theirs_end && !mine_end) {
-        value_at(mine) = value_at(mine) + value_at(theirs) * x;
+        value_at(mine) = value_at(mine) - value_at(theirs);
         theirs.advance(&theirs_end);
         mine.advance(&mine_end);
     }
-}
-
-float operant_input_energy_level_struct::abs_sum_with(
-    const operant_input_energy_level_struct& other) const {
-    float total = 0.0f;
-    bool theirs_end = true;
-    bool mine_end = true;
-    values_iterator theirs(walkable(other.values), &theirs_end);
-    values_iterator mine(walkable(values), &mine_end);
-    while (!theirs_end && !mine_end) {
-        const float term = value_at(mine) + value_at(theirs);
-        total = total + std::fabs(term);
-        theirs.advance(&theirs_end);
-        mine.advance(&mine_end);
-    }
-    return total;
 }
 
 // --- the table ---
@@ -122,6 +138,82 @@ void operant_input_energy_levels_struct::reset() {
     levels.clear();
     levels.reset_header();
     levels.resize(n, false, false);
+}
+
+void operant_input_energy_levels_struct::set_level_count(int32_t n) {
+    if (n < 0) {
+        return;
+    }
+    while (levels.size() > n) {
+        release_values(*levels.last());
+        levels.pop_back(false, true);
+    }
+    levels.grow_to(n);
+    while (levels.tail_is_empty()) {
+        levels.remove_segment(-1);
+    }
+}
+
+void operant_input_energy_levels_struct::move_from(operant_input_energy_levels_struct& source) {
+    if (&source == this) {
+        return;
+    }
+    set_level_count(0);
+    levels = source.levels;
+    values_per_level = source.values_per_level;
+    lowest_level = source.lowest_level;
+    best_key = source.best_key;
+    current_level = source.current_level;
+    source.init();
+}
+
+float operant_input_energy_levels_struct::min_level_estimate(float a, float b) const {
+    if (levels.size() == 0) {
+        return 0.0f;
+    }
+    const float excess = current_level;
+    float result = FLT_MAX;
+    for_each_element(levels, [&](const operant_input_energy_level_struct& entry) {
+        const float c = entry.key;
+        float d;
+        if (c == b) {
+            d = excess;
+        } else {
+            const float fall = float_min(0.0f, entry.level - excess);
+            const float share = float_max(0.0f, 1.0f - std::fabs((c - a) / (c - b)));
+            d = share * fall + excess;
+        }
+        result = float_min(result, d);
+    });
+    return result;
+}
+
+const operant_input_energy_level_struct* operant_input_energy_levels_struct::nearest_key_in_table(
+    float x) const {
+    float best = FLT_MAX;
+    const operant_input_energy_level_struct* found = nullptr;
+    for_each_element(levels, [&](const operant_input_energy_level_struct& entry) {
+        const float distance = std::fabs(x - entry.key);
+        if (best > distance) {
+            best = distance;
+            found = &entry;
+        }
+    });
+    return found;
+}
+
+void operant_input_energy_levels_struct::make_relative() {
+    const float lowest = lowest_level;
+    for_each_element(levels, [lowest](operant_input_energy_level_struct& entry) {
+        entry.level = entry.level - lowest;
+    });
+    lowest_level = 0.0f;
+}
+
+void operant_input_energy_levels_struct::scale(float x) {
+    current_level = current_level * x;
+    lowest_level = lowest_level * x;
+    for_each_element(levels, [x](operant_input_energy_level_struct& entry) { entry.scale(x); });
 }
 
 void operant_input_energy_levels_struct::sorted_levels(

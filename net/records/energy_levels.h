@@ -1,21 +1,24 @@
 // The operant input energy levels: the table in which the simulated annealing keeps, for one
 // input (every input cell's inner input) or one output cell, the energies it found for trial
-// values of that input, and the single levels of that table, which the annealing's evaluation
-// passes also use as scratch accumulators of energy terms.
+// values of that input, and the level entries of that table.
 //
-// `ai::operant_input_energy_level_struct`, one level, fields in order: key (the trial value),
-// level (the energy found for it), values (a list of floats, the energy terms that make it up).
+// `ai::operant_input_energy_level_struct`, one entry, fields in order: key (the trial value),
+// level (the energy found for it), values (a list of floats: in an input's table the energy of
+// every operant cell and then of every input cell, measured with that trial value, later turned
+// into changes against a baseline; an output's entries hold none).
 //
-// `ai::operant_input_energy_levels_struct`, the table, fields in order: levels (the list of
-// levels), values-per-level (the number of values every level is meant to hold), lowest level
-// (the smallest level found), best key (the key of that level), current level (the level of the
-// entry nearest the input's current value minus the lowest level, 0.0 without entries; the
-// annealing's level estimate reads it as the current excess).
+// `ai::operant_input_energy_levels_struct`, the table, fields in order: levels (the entries, in
+// the order in which they were measured), values-per-level (the number of values every entry is
+// meant to hold: inputs plus operants for an input's table, 0 for an output's), lowest level
+// (the smallest level found; 0.0 once the table is made relative), best key (the key of that
+// level), current level (the current excess L: the level of the entry nearest the cell's value
+// at the time of measuring minus the lowest level, 0.0 without entries; the estimates read it).
 //
-// Ownership: a table owns its levels list and, through it, every level's values list; a level
+// Ownership: a table owns its levels list and, through it, every entry's values list; an entry
 // owns its values list. Releasing goes through free_levels and free_values, which are the list
-// rows' destroy hooks; destructors free nothing. A copy would share the lists' items, so neither
-// record can be copied.
+// rows' destroy hooks, and through set_level_count and move_from; destructors free nothing. A
+// copy would share the lists' items, so neither record can be copied; a table changes owner
+// only through move_from.
 //
 // The advance and the clearing of the cell states never touch a table: it is kept across steps
 // and only the annealing writes it.
@@ -50,8 +53,8 @@ struct operant_input_energy_level_struct {
     operant_input_energy_level_struct& operator=(const operant_input_energy_level_struct&) = delete;
 
     // The empty state of a level taken into use: key and level 0.0, the values header emptied in
-    // place without freeing anything (any items it held are abandoned), then every value (none)
-    // 0.0. REQUIRES: the values list owns no items, or its items are owned elsewhere.
+    // place without freeing anything (any items it held are abandoned).
+    // REQUIRES: the values list owns no items, or its items are owned elsewhere.
     void reset();
 
     // Releases the values: while the list holds values, every item is freed; a list without
@@ -62,16 +65,15 @@ struct operant_input_energy_level_struct {
     // empties. A negative n is refused. Throws std::bad_alloc when an item cannot be allocated.
     void set_value_count(int32_t n);
 
-    // Every value := 0.0, in list order.
-    void zero_values();
+    // level := level × x and every value := value × x.
+    void scale(float x);
 
-    // this value i := this value i + other value i × x, for i over the values that both levels
-    // hold; nothing when other holds none.
-    void add_scaled(const operant_input_energy_level_struct& other, float x);
+    // The sum of the values in list order, in float, starting from 0.0.
+    float value_sum() const;
 
-    // The sum of |this value i + other value i| over the values that both levels hold, each term
-    // and the total in float, added in order; 0.0 when other holds none.
-    float abs_sum_with(const operant_input_energy_level_struct& other) const;
+    // value i := value i − baseline value i, for i over the values that both entries hold (the
+    // annealing gives both one value per operant and per input, filled by the same pass).
+    void subtract_values(const operant_input_energy_level_struct& baseline);
 
     // The level list's row.
     void init() { reset(); }
@@ -125,6 +127,40 @@ struct operant_input_energy_levels_struct {
     void reset();
 
     int32_t value_count() const { return values_per_level; }
+
+    // values-per-level := n. Only the field: no entry's values list is touched.
+    void set_values_per_level(int32_t n) { values_per_level = n; }
+
+    // Resizes the levels list to n entries. New entries are empty (key and level 0.0, no
+    // values); entries that stay are untouched. Shrinking releases the removed entries' values
+    // and every item it empties, so the table keeps no empty item (a kept empty tail included)
+    // and abandons nothing. A negative n is refused. Throws std::bad_alloc when an item cannot
+    // be allocated; the entries added before stay.
+    void set_level_count(int32_t n);
+
+    // Releases everything this table owns (as set_level_count (0)), then takes over the
+    // source's levels list and its four fields; the source is left empty as after init. The
+    // entries change owner and nothing is copied, so the source must be read no longer: read
+    // the table it moved into. Moving a table onto itself does nothing.
+    void move_from(operant_input_energy_levels_struct& source);
+
+    // The estimated level of moving the cell's value from b to a, with L the current level:
+    // 0.0 without entries; otherwise the smallest, over the entries in list order, of L for an
+    // entry whose key equals b, and of w × min(0.0, level − L) + L for any other entry, where
+    // w = max(0.0, 1 − |(key − a) / (key − b)|). An entry above L never raises the estimate;
+    // the min and max give their second operand on ties and NaN.
+    float min_level_estimate(float a, float b) const;
+
+    // The first entry whose key is nearest to x (ties to the earlier one); null for a table
+    // without entries, or when no entry lies at an ordered distance below FLT_MAX.
+    const operant_input_energy_level_struct* nearest_key_in_table(float x) const;
+
+    // Every entry's level := level − lowest level, then lowest level := 0.0.
+    void make_relative();
+
+    // current level, lowest level, and every entry's level and values := themselves × x; the
+    // best key stays.
+    void scale(float x);
 
     // Copies (key, level) of every level of the table, in list order, into entries 0 .. n - 1 of
     // the destination, growing it to n entries ({0, 0} each) when it holds fewer and never

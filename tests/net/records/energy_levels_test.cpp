@@ -1,5 +1,6 @@
-// The energy-level tables and their levels: constructed and empty states, the value walks with
-// levels of unequal lengths, releasing and resetting without leaks, the kept empty segment of a
+// The energy-level tables and their entries: constructed and empty states, the estimates and the
+// nearest-entry search, the value walks (sums, baselines, scalings) with lists of unequal
+// lengths, resizing, moving, releasing and resetting without leaks, the kept empty segment of a
 // values list, and the sorted copies with their ordering of equal and NaN keys.
 #include <gtest/gtest.h>
 
@@ -47,6 +48,31 @@ void fill_keys(table& t, const std::vector<float>& keys) {
     }
 }
 
+struct entry {
+    float key;
+    float level;
+};
+
+// A table with the given entries (no values) and current level.
+void fill_entries(table& t, const std::vector<entry>& entries, float current_level) {
+    t.levels.resize(static_cast<int>(entries.size()), false, false);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        t.levels.at(static_cast<int>(i))->key = entries[i].key;
+        t.levels.at(static_cast<int>(i))->level = entries[i].level;
+    }
+    t.current_level = current_level;
+}
+
+// The position of an entry of the table, -1 for none.
+int position_of(table& t, const ai::operant_input_energy_level_struct* found) {
+    for (int i = 0; i < t.levels.size(); ++i) {
+        if (t.levels.at(i) == found) {
+            return i;
+        }
+    }
+    return -1;
+}
+
 TEST(EnergyLevel, ConstructsWithZeroKeyAndLevelAndAnEmptyValuesList) {
     on_pattern<level> l;
     EXPECT_EQ(std::bit_cast<uint32_t>(l->key), 0u);
@@ -63,70 +89,73 @@ TEST(EnergyLevel, ConstructsWithZeroKeyAndLevelAndAnEmptyValuesList) {
     EXPECT_EQ(t->current_level, 0.0f);
 }
 
-// The two walks over (this, other): each row gives both levels' values, the scale, and what
-// add_scaled leaves in this level and what abs_sum_with returns. The walks go as far as the
-// shorter list.
-TEST(EnergyLevel, AddScaledAndAbsSumWalkTheValuesThatBothLevelsHold) {
+// subtract_values over (this, baseline): each row gives both entries' values and what this entry
+// holds afterwards. The walk goes as far as the shorter list; the baseline never changes.
+TEST(EnergyLevel, SubtractValuesTakesTheBaselineFromTheValuesThatBothEntriesHold) {
     struct row {
         const char* name;
         std::vector<float> mine;
-        std::vector<float> theirs;
-        float x;
-        std::vector<float> after_add;
-        float abs_sum;
+        std::vector<float> baseline;
+        std::vector<float> after;
     };
     const std::vector<row> rows = {
-        {"other without values", {1.0f, -2.0f}, {}, 3.0f, {1.0f, -2.0f}, 0.0f},
-        {"equal lengths",
-         {1.0f, -2.0f, 0.5f},
-         {2.0f, 1.0f, -4.0f},
-         0.5f,
-         {2.0f, -1.5f, -1.5f},
-         3.0f + 1.0f + 3.5f},
-        {"this level shorter", {1.0f}, {2.0f, 5.0f, 7.0f}, 2.0f, {5.0f}, 3.0f},
-        {"this level longer", {1.0f, 1.0f, 1.0f}, {-3.0f}, 1.0f, {-2.0f, 1.0f, 1.0f}, 2.0f},
-        {"this level without values", {}, {2.0f, 5.0f}, 2.0f, {}, 0.0f},
+        {"equal lengths", {1.0f, -2.0f, 0.5f}, {2.0f, 1.0f, -4.0f}, {-1.0f, -3.0f, 4.5f}},
+        {"baseline without values", {1.0f, -2.0f}, {}, {1.0f, -2.0f}},
+        {"this entry shorter", {1.0f}, {2.0f, 5.0f, 7.0f}, {-1.0f}},
+        {"this entry longer", {1.0f, 1.0f, 1.0f}, {-3.0f}, {4.0f, 1.0f, 1.0f}},
+        {"this entry without values", {}, {2.0f, 5.0f}, {}},
     };
     const int64_t before = live_block_count();
     for (const row& r : rows) {
-        level mine, theirs;
+        level mine, baseline;
         fill(mine, r.mine);
-        fill(theirs, r.theirs);
-        // abs_sum_with reads the values as they were before the addition.
-        EXPECT_EQ(mine.abs_sum_with(theirs), r.abs_sum) << r.name;
-        mine.add_scaled(theirs, r.x);
-        EXPECT_EQ(values_of(mine), r.after_add) << r.name;
-        EXPECT_EQ(values_of(theirs), r.theirs) << r.name;
+        fill(baseline, r.baseline);
+        mine.subtract_values(baseline);
+        EXPECT_EQ(values_of(mine), r.after) << r.name;
+        EXPECT_EQ(values_of(baseline), r.baseline) << r.name;
         mine.free_values();
-        theirs.free_values();
+        baseline.free_values();
     }
     EXPECT_EQ(live_block_count(), before);
 }
 
-TEST(EnergyLevel, AbsSumAddsFloatTermsInListOrder) {
-    // 1e8 + 1 + 1 ... in float: each 1.0 is lost against 1e8 when added in order.
-    level mine, theirs;
-    fill(mine, {1.0e8f, 0.5f, 0.5f});
-    fill(theirs, {0.0f, 0.5f, 0.5f});
-    EXPECT_EQ(mine.abs_sum_with(theirs), 1.0e8f);
-    mine.free_values();
-    theirs.free_values();
+TEST(EnergyLevel, ValueSumAddsInFloatInListOrderFromZero) {
+    struct row {
+        const char* name;
+        std::vector<float> values;
+        float sum;
+    };
+    const std::vector<row> rows = {
+        {"no values", {}, 0.0f},
+        {"negative zero alone", {-0.0f}, 0.0f},  // 0.0 + -0.0 is +0.0
+        {"mixed signs", {1.5f, -4.0f, 0.25f}, -2.25f},
+        // 1e8 + 4 rounds back to 1e8 (ties to even), twice; 4 + 4 + 1e8 would be 100000008.
+        {"float rounding after each addition", {1.0e8f, 4.0f, 4.0f}, 1.0e8f},
+    };
+    for (const row& r : rows) {
+        level l;
+        fill(l, r.values);
+        EXPECT_EQ(std::bit_cast<uint32_t>(l.value_sum()), std::bit_cast<uint32_t>(r.sum)) << r.name;
+        l.free_values();
+    }
 }
 
-TEST(EnergyLevel, ZeroValuesAndSetValueCountCoverEveryValueOverTwoSegments) {
+TEST(EnergyLevel, SetValueCountScaleAndSumCoverEveryValueOverTwoSegments) {
     level l;
     l.set_value_count(1030);  // 1021 in the first segment, 9 in the second
     ASSERT_EQ(l.values.count, 2);
     EXPECT_EQ(l.values.at(1029)->value, 0.0f);
     for (int i = 0; i < 1030; ++i) {
-        l.values.at(i)->value = static_cast<float>(i + 1);
+        l.values.at(i)->value = 1.0f;
     }
-    l.zero_values();
-    int non_zero = 0;
-    for (int i = 0; i < 1030; ++i) {
-        non_zero += l.values.at(i)->value != 0.0f ? 1 : 0;
-    }
-    EXPECT_EQ(non_zero, 0);
+    l.level = 3.0f;
+    l.scale(2.0f);
+    EXPECT_EQ(l.level, 6.0f);
+    EXPECT_EQ(l.values.at(0)->value, 2.0f);
+    EXPECT_EQ(l.values.at(1020)->value, 2.0f);
+    EXPECT_EQ(l.values.at(1021)->value, 2.0f);
+    EXPECT_EQ(l.values.at(1029)->value, 2.0f);
+    EXPECT_EQ(l.value_sum(), 2060.0f);
     l.set_value_count(-1);  // refused
     EXPECT_EQ(l.values.size(), 1030);
     l.free_values();
@@ -197,6 +226,243 @@ TEST(EnergyLevels, FreeLevelsReleasesEveryLevelsValuesAcrossSegments) {
     fill(*t.levels.at(149), {1.0f, 2.0f});
     t.free_levels();
     EXPECT_EQ(t.levels.head, nullptr);
+    EXPECT_EQ(live_block_count(), before);
+}
+
+// Each row: the entries (key, level), the current level L, the move (a from b), and the
+// estimate worked out by hand from the linear rule.
+TEST(MinLevelEstimate, InterpolatesFromLTowardsTheBestEntryBelowIt) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct row {
+        const char* name;
+        std::vector<entry> entries;
+        float excess;
+        float a;
+        float b;
+        float expected;
+    };
+    // One entry at key 4 with level 0, below L = 2, the move starting from b = 0.
+    const std::vector<entry> one = {{4.0f, 0.0f}};
+    const std::vector<row> rows = {
+        {"no entry", {}, 2.0f, 4.0f, 0.0f, 0.0f},
+        {"no entry, a = b", {}, 2.0f, 1.0f, 1.0f, 0.0f},
+        {"no entry, NaN", {}, 2.0f, nan, nan, 0.0f},
+        {"a = b gives L", one, 2.0f, 1.0f, 1.0f, 2.0f},
+        {"a at the key gives the level", one, 2.0f, 4.0f, 0.0f, 0.0f},
+        {"a halfway from b to the key: L + (v - L) / 2", one, 2.0f, 2.0f, 0.0f, 1.0f},
+        {"a halfway past the key", one, 2.0f, 6.0f, 0.0f, 1.0f},
+        {"a as far from the key as b, beyond it", one, 2.0f, 8.0f, 0.0f, 2.0f},
+        {"a farther than b, on b's side", one, 2.0f, -1.0f, 0.0f, 2.0f},
+        {"a farther than b, beyond the key", one, 2.0f, 10.0f, 0.0f, 2.0f},
+        {"key equal to b gives L whatever its level", {{0.0f, -100.0f}}, 2.0f, 3.0f, 0.0f, 2.0f},
+        {"key equal to b and a", {{0.0f, -100.0f}}, 2.0f, 0.0f, 0.0f, 2.0f},
+        {"an entry above L never raises it", {{4.0f, 10.0f}}, 2.0f, 4.0f, 0.0f, 2.0f},
+        {"the best entry wins (second)", {{4.0f, 0.0f}, {-4.0f, -6.0f}}, 2.0f, -2.0f, 0.0f, -2.0f},
+        {"the best entry wins (first)", {{4.0f, 0.0f}, {-4.0f, -6.0f}}, 2.0f, 2.0f, 0.0f, 1.0f},
+        {"negative L", {{1.0f, -3.0f}}, -1.0f, 1.0f, 0.0f, -3.0f},
+        // NaN b matches no key: the quotient is NaN, so w is NaN and so is the estimate.
+        {"NaN b", {{0.0f, 0.0f}}, 2.0f, 0.0f, nan, nan},
+        // min and max give their second operand on NaN: a NaN level poisons the running result,
+        // and a later entry replaces it.
+        {"NaN level last", {{4.0f, 0.0f}, {4.0f, nan}}, 2.0f, 2.0f, 0.0f, nan},
+        {"NaN level first", {{4.0f, nan}, {4.0f, 0.0f}}, 2.0f, 2.0f, 0.0f, 1.0f},
+    };
+    for (const row& r : rows) {
+        table t;
+        fill_entries(t, r.entries, r.excess);
+        const float estimate = t.min_level_estimate(r.a, r.b);
+        if (std::isnan(r.expected)) {
+            EXPECT_TRUE(std::isnan(estimate)) << r.name << ": " << estimate;
+        } else {
+            EXPECT_EQ(estimate, r.expected) << r.name;
+        }
+        t.free_levels();
+    }
+}
+
+TEST(NearestKeyInTable, FindsTheFirstOfTheNearestEntries) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct row {
+        const char* name;
+        std::vector<float> keys;
+        float x;
+        int expected;  // position in the table, -1 for none
+    };
+    const std::vector<row> rows = {
+        {"no entry", {}, 0.0f, -1},
+        {"nearest in the middle", {0.5f, -1.0f, 0.1f, 2.0f}, 0.0f, 2},
+        {"exact key", {0.5f, 0.25f}, 0.25f, 1},
+        {"tie: the earlier, below", {-1.0f, 1.0f}, 0.0f, 0},
+        {"tie: the earlier, above", {1.0f, -1.0f}, 0.0f, 0},
+        {"equal keys: the first", {3.0f, 2.0f, 2.0f}, 2.0f, 1},
+        {"NaN key ignored", {nan, 3.0f}, 0.0f, 1},
+        {"NaN x finds none", {0.0f, 1.0f}, nan, -1},
+        {"infinite distance finds none", {0.0f}, inf, -1},
+    };
+    for (const row& r : rows) {
+        table t;
+        fill_keys(t, r.keys);
+        EXPECT_EQ(position_of(t, t.nearest_key_in_table(r.x)), r.expected) << r.name;
+        t.free_levels();
+    }
+}
+
+TEST(EnergyLevels, MakeRelativeSubtractsTheLowestLevelFromEveryEntry) {
+    table t;
+    fill_entries(t, {{0.1f, 3.0f}, {0.2f, 1.0f}, {0.3f, 5.5f}}, 2.0f);
+    fill(*t.levels.at(0), {7.0f});
+    t.lowest_level = 1.0f;
+    t.best_key = 0.2f;
+    t.make_relative();
+    EXPECT_EQ(t.levels.at(0)->level, 2.0f);
+    EXPECT_EQ(t.levels.at(1)->level, 0.0f);
+    EXPECT_EQ(t.levels.at(2)->level, 4.5f);
+    EXPECT_EQ(t.lowest_level, 0.0f);
+    // Keys, values, the best key and the current level stay.
+    EXPECT_EQ(t.levels.at(2)->key, 0.3f);
+    EXPECT_EQ(values_of(*t.levels.at(0)), std::vector<float>{7.0f});
+    EXPECT_EQ(t.best_key, 0.2f);
+    EXPECT_EQ(t.current_level, 2.0f);
+    t.free_levels();
+}
+
+TEST(EnergyLevels, ScaleMultipliesTheExcessTheLowestLevelAndEveryEntrysLevelAndValues) {
+    table t;
+    fill_entries(t, {{0.7f, 2.0f}, {-0.5f, 6.0f}}, 4.0f);
+    fill(*t.levels.at(0), {1.0f, -2.0f});
+    t.lowest_level = 2.0f;
+    t.best_key = 0.7f;
+    t.values_per_level = 2;
+    t.scale(0.5f);
+    EXPECT_EQ(t.current_level, 2.0f);
+    EXPECT_EQ(t.lowest_level, 1.0f);
+    EXPECT_EQ(t.best_key, 0.7f);
+    EXPECT_EQ(t.value_count(), 2);
+    EXPECT_EQ(t.levels.at(0)->key, 0.7f);
+    EXPECT_EQ(t.levels.at(0)->level, 1.0f);
+    EXPECT_EQ(t.levels.at(1)->level, 3.0f);
+    EXPECT_EQ(values_of(*t.levels.at(0)), (std::vector<float>{0.5f, -1.0f}));
+    EXPECT_TRUE(values_of(*t.levels.at(1)).empty());
+    t.free_levels();
+}
+
+TEST(SetLevelCount, GrowsWithEmptyEntriesAndKeepsTheEntriesThatStay) {
+    table t;
+    t.set_level_count(2);
+    ASSERT_EQ(t.levels.size(), 2);
+    t.levels.at(0)->key = 0.5f;
+    t.levels.at(0)->level = 3.0f;
+    fill(*t.levels.at(1), {1.0f, 2.0f});
+    t.set_level_count(150);  // 145 + 5: a second item
+    ASSERT_EQ(t.levels.size(), 150);
+    EXPECT_EQ(t.levels.count, 2);
+    EXPECT_EQ(t.levels.at(0)->key, 0.5f);
+    EXPECT_EQ(t.levels.at(0)->level, 3.0f);
+    EXPECT_EQ(values_of(*t.levels.at(1)), (std::vector<float>{1.0f, 2.0f}));
+    for (int i : {2, 144, 145, 149}) {
+        EXPECT_EQ(t.levels.at(i)->key, 0.0f) << i;
+        EXPECT_EQ(t.levels.at(i)->level, 0.0f) << i;
+        EXPECT_EQ(t.levels.at(i)->values.head, nullptr) << i;
+    }
+    t.set_level_count(-1);  // refused
+    EXPECT_EQ(t.levels.size(), 150);
+    t.free_levels();
+}
+
+TEST(SetLevelCount, ShrinkingFreesTheRemovedEntriesValuesAndEveryEmptiedItem) {
+    const int64_t before = live_block_count();
+    table t;
+    t.set_level_count(150);
+    fill(*t.levels.at(0), {1.0f});
+    fill(*t.levels.at(146), {1.0f, 2.0f});
+    // Entry 147 holds only a kept empty values segment.
+    fill(*t.levels.at(147), {1.0f});
+    t.levels.at(147)->set_value_count(0);
+    ASSERT_TRUE(t.levels.at(147)->values.tail_is_empty());
+    EXPECT_EQ(live_block_count(), before + 5);  // two levels items, three values items
+
+    t.set_level_count(145);  // the second levels item empties: it goes with 146 and 147's values
+    EXPECT_EQ(t.levels.size(), 145);
+    EXPECT_EQ(t.levels.count, 1);
+    EXPECT_EQ(values_of(*t.levels.at(0)), std::vector<float>{1.0f});
+    EXPECT_EQ(live_block_count(), before + 2);
+
+    // A kept empty tail of the levels list goes too, when the count stays or falls.
+    t.levels.resize(146, false, false);
+    t.levels.pop_back(false, false);
+    ASSERT_TRUE(t.levels.tail_is_empty());
+    EXPECT_EQ(live_block_count(), before + 3);
+    t.set_level_count(145);
+    EXPECT_FALSE(t.levels.tail_is_empty());
+    EXPECT_EQ(live_block_count(), before + 2);
+
+    t.set_level_count(0);
+    EXPECT_EQ(t.levels.head, nullptr);
+    EXPECT_EQ(live_block_count(), before);
+}
+
+TEST(SetLevelCount, AHundredGrowAndShrinkRoundsLeaveTheLiveBlockCountWhereItStarted) {
+    const int64_t before = live_block_count();
+    table t;
+    for (int round = 0; round < 100; ++round) {
+        const int grown = 140 + round % 20;  // one item, or two
+        t.set_level_count(grown);
+        fill(*t.levels.at(grown - 1), {1.0f, 2.0f});
+        fill(*t.levels.at(round % 3), {3.0f});
+        fill(*t.levels.at(grown - 2), {4.0f});
+        t.levels.at(grown - 2)->set_value_count(0);  // a kept empty values segment
+        t.set_level_count(round % 4);  // 0 to 3 entries stay, entries 0 to 2 may keep values
+    }
+    t.set_level_count(0);
+    EXPECT_EQ(t.levels.head, nullptr);
+    EXPECT_EQ(live_block_count(), before);
+}
+
+TEST(MoveFrom, HandsTheLevelsAndFieldsOverAndReleasesWhatTheTableHeld) {
+    const int64_t before = live_block_count();
+    table cell;
+    cell.set_level_count(3);
+    fill(*cell.levels.at(0), {1.0f});
+    fill(*cell.levels.at(2), {2.0f});
+    cell.levels.at(2)->set_value_count(0);  // a kept empty values segment
+    cell.values_per_level = 9;
+    cell.current_level = 9.0f;
+
+    table fresh;
+    fresh.set_level_count(2);
+    fresh.levels.at(1)->key = 0.25f;
+    fresh.levels.at(1)->level = 6.0f;
+    fill(*fresh.levels.at(1), {5.0f, 6.0f});
+    fresh.values_per_level = 2;
+    fresh.lowest_level = 1.0f;
+    fresh.best_key = 0.25f;
+    fresh.current_level = 0.5f;
+    const auto* moved_head = fresh.levels.head;
+    const auto* moved_entry = fresh.levels.at(1);
+    EXPECT_EQ(live_block_count(), before + 5);  // three items in the cell's table, two in the new
+
+    cell.move_from(fresh);
+    EXPECT_EQ(live_block_count(), before + 2);  // nothing copied, the old table released
+    EXPECT_EQ(cell.levels.head, moved_head);
+    EXPECT_EQ(cell.levels.size(), 2);
+    EXPECT_EQ(cell.levels.at(1), moved_entry);
+    EXPECT_EQ(values_of(*cell.levels.at(1)), (std::vector<float>{5.0f, 6.0f}));
+    EXPECT_EQ(cell.value_count(), 2);
+    EXPECT_EQ(cell.lowest_level, 1.0f);
+    EXPECT_EQ(cell.best_key, 0.25f);
+    EXPECT_EQ(cell.current_level, 0.5f);
+    EXPECT_EQ(fresh.levels.head, nullptr);
+    EXPECT_EQ(fresh.levels.size(), 0);
+    EXPECT_EQ(fresh.value_count(), 0);
+    EXPECT_EQ(fresh.current_level, 0.0f);
+
+    // The emptied source can be destroyed as a list row would be; a move onto itself changes
+    // nothing.
+    fresh.free_levels();
+    cell.move_from(cell);
+    EXPECT_EQ(cell.levels.size(), 2);
+    cell.free_levels();
     EXPECT_EQ(live_block_count(), before);
 }
 
