@@ -8,6 +8,7 @@
 #include "linked_list/counting_iterator.h"
 #include "linked_list/list_iterator.h"
 #include "math/float_helpers.h"
+#include "net/records/record_walks.h"
 
 namespace ai {
 
@@ -27,23 +28,19 @@ float& value_at(const values_iterator& it) {
     return it.current(false, false).get()->value;
 }
 
-float* element_address(type_array::NT_W_pointer<type_array::NT_W<float>> handle) {
-    return &handle.get()->value;
-}
-
-template <class T>
-T* element_address(T* element) {
-    return element;
-}
-
-// Calls f on every element of the list, in list order: a float& for a values list, an entry
-// for a levels list.
-template <class L, class F>
-void for_each_element(const L& list, F&& f) {
-    for (linked_list::segmented_linked_list_counting_iterator<L> it(walkable(list), 0);
+// Calls f on every value of the list, in list order, as a float&.
+template <class F>
+void for_each_value(const values_list& list, F&& f) {
+    for (linked_list::segmented_linked_list_counting_iterator<values_list> it(walkable(list), 0);
          !it.at_end(); it.advance()) {
-        f(*element_address(it.current()));
+        f(it.current().get()->value);
     }
+}
+
+// Calls f on every entry of the table's levels list, in list order.
+template <class F>
+void for_each_entry(const operant_input_energy_levels_struct::levels_list& list, F&& f) {
+    linked_list::for_each_element(*walkable(list), f);
 }
 
 // Releases every item of an entry's values list, a kept empty tail included.
@@ -90,12 +87,12 @@ void operant_input_energy_level_struct::set_value_count(int32_t n) {
 
 void operant_input_energy_level_struct::scale(float x) {
     level = level * x;
-    for_each_element(values, [x](float& value) { value = value * x; });
+    for_each_value(values, [x](float& value) { value = value * x; });
 }
 
 float operant_input_energy_level_struct::value_sum() const {
     float total = 0.0f;
-    for_each_element(values, [&total](const float& value) { total = total + value; });
+    for_each_value(values, [&total](const float& value) { total = total + value; });
     return total;
 }
 
@@ -173,7 +170,7 @@ float operant_input_energy_levels_struct::min_level_estimate(float a, float b) c
     }
     const float excess = current_level;
     float result = FLT_MAX;
-    for_each_element(levels, [&](const operant_input_energy_level_struct& entry) {
+    for_each_entry(levels, [&](const operant_input_energy_level_struct& entry) {
         const float c = entry.key;
         float d;
         if (c == b) {
@@ -192,7 +189,7 @@ const operant_input_energy_level_struct* operant_input_energy_levels_struct::nea
     float x) const {
     float best = FLT_MAX;
     const operant_input_energy_level_struct* found = nullptr;
-    for_each_element(levels, [&](const operant_input_energy_level_struct& entry) {
+    for_each_entry(levels, [&](const operant_input_energy_level_struct& entry) {
         const float distance = std::fabs(x - entry.key);
         if (best > distance) {
             best = distance;
@@ -204,7 +201,7 @@ const operant_input_energy_level_struct* operant_input_energy_levels_struct::nea
 
 void operant_input_energy_levels_struct::make_relative() {
     const float lowest = lowest_level;
-    for_each_element(levels, [lowest](operant_input_energy_level_struct& entry) {
+    for_each_entry(levels, [lowest](operant_input_energy_level_struct& entry) {
         entry.level = entry.level - lowest;
     });
     lowest_level = 0.0f;
@@ -213,7 +210,7 @@ void operant_input_energy_levels_struct::make_relative() {
 void operant_input_energy_levels_struct::scale(float x) {
     current_level = current_level * x;
     lowest_level = lowest_level * x;
-    for_each_element(levels, [x](operant_input_energy_level_struct& entry) { entry.scale(x); });
+    for_each_entry(levels, [x](operant_input_energy_level_struct& entry) { entry.scale(x); });
 }
 
 void operant_input_energy_levels_struct::sorted_levels(

@@ -31,6 +31,12 @@ void fill(level& l, const std::vector<float>& values) {
     }
 }
 
+// A level whose values list holds no value but one kept empty segment.
+void keep_empty_values_segment(level& l) {
+    fill(l, {1.0f});
+    l.set_value_count(0);
+}
+
 std::vector<float> values_of(level& l) {
     std::vector<float> out;
     for (int i = 0; i < l.values.size(); ++i) {
@@ -376,9 +382,7 @@ TEST(SetLevelCount, ShrinkingFreesTheRemovedEntriesValuesAndEveryEmptiedItem) {
     t.set_level_count(150);
     fill(*t.levels.at(0), {1.0f});
     fill(*t.levels.at(146), {1.0f, 2.0f});
-    // Entry 147 holds only a kept empty values segment.
-    fill(*t.levels.at(147), {1.0f});
-    t.levels.at(147)->set_value_count(0);
+    keep_empty_values_segment(*t.levels.at(147));
     ASSERT_TRUE(t.levels.at(147)->values.tail_is_empty());
     EXPECT_EQ(live_block_count(), before + 5);  // two levels items, three values items
 
@@ -410,8 +414,7 @@ TEST(SetLevelCount, AHundredGrowAndShrinkRoundsLeaveTheLiveBlockCountWhereItStar
         t.set_level_count(grown);
         fill(*t.levels.at(grown - 1), {1.0f, 2.0f});
         fill(*t.levels.at(round % 3), {3.0f});
-        fill(*t.levels.at(grown - 2), {4.0f});
-        t.levels.at(grown - 2)->set_value_count(0);  // a kept empty values segment
+        keep_empty_values_segment(*t.levels.at(grown - 2));
         t.set_level_count(round % 4);  // 0 to 3 entries stay, entries 0 to 2 may keep values
     }
     t.set_level_count(0);
@@ -424,8 +427,7 @@ TEST(MoveFrom, HandsTheLevelsAndFieldsOverAndReleasesWhatTheTableHeld) {
     table cell;
     cell.set_level_count(3);
     fill(*cell.levels.at(0), {1.0f});
-    fill(*cell.levels.at(2), {2.0f});
-    cell.levels.at(2)->set_value_count(0);  // a kept empty values segment
+    keep_empty_values_segment(*cell.levels.at(2));
     cell.values_per_level = 9;
     cell.current_level = 9.0f;
 
