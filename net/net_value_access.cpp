@@ -64,6 +64,15 @@ void collect_class_histories(L& cells, std::vector<std::vector<int32_t>>& histor
     });
 }
 
+// Grows the records to the number of cells of the list, then fills record k from cell k, for
+// every cell in list order.
+template <class Root, class Record, class Fill>
+void collect_records(Root& cells, std::vector<Record>& records, Fill&& fill) {
+    grow_to(records, cells.size());
+    size_t k = 0;
+    linked_list::for_each_element(cells, [&](auto& cell) { fill(records[k++], cell); });
+}
+
 // The trial-input step: only in input energy mode 1 does a trial input reach `trial_input`
 // (with its difference to the input); the compiled-in mode 2 takes trial inputs through
 // `trial_value` alone.
@@ -206,19 +215,37 @@ void collect_step_values(pipelines::operants_root& operants, pipelines::inputs_r
     });
 }
 
+void collect_operant_records(pipelines::operants_root& operants,
+                             std::vector<energy_trace_row>& rows) {
+    collect_records(operants, rows, [](energy_trace_row& row, pipelines::operant_cell& operant) {
+        row.value = operant.value();
+        row.reference = operant.reference();
+        row.difference = operant.difference();
+        row.reference_change =
+            cell_value_subtract(operant.reference(), operant.previous_reference());
+        auto& futurelines = operant.echoline_container.futurelines;
+        if (futurelines.is_empty()) {
+            return;
+        }
+        const auto& first = futurelines.at(0)->first_predicted;
+        const cell_value& anticipated = first.prediction_state.state;
+        row.anticipated_change = anticipated;
+        row.unanticipated_change =
+            reweighted(cell_value_subtract(first.value, anticipated), first.value.weight);
+    });
+}
+
 void collect_output_records(pipelines::outputs_root& outputs,
                             std::vector<output_value_record>& records) {
-    grow_to(records, outputs.size());
-    size_t k = 0;
-    linked_list::for_each_element(outputs, [&](pipelines::output_cell& cell) {
-        output_value_record& record = records[k++];
-        const cell_value pending = cell.pending_sum();
-        record.current_value = cell.current_value();
-        record.value = cell.value();
-        record.pending_sum = pending;
-        record.value_minus_pending =
-            reweighted(cell_value_subtract(cell.value(), pending), cell.value().weight);
-    });
+    collect_records(
+        outputs, records, [](output_value_record& record, pipelines::output_cell& cell) {
+            const cell_value pending = cell.pending_sum();
+            record.current_value = cell.current_value();
+            record.value = cell.value();
+            record.pending_sum = pending;
+            record.value_minus_pending =
+                reweighted(cell_value_subtract(cell.value(), pending), cell.value().weight);
+        });
 }
 
 void collect_output_predictions(pipelines::outputs_root& outputs, cell_value_list& predictions,

@@ -33,6 +33,7 @@
 #include "linked_list/segmented_linked_list.h"
 #include "linked_list/value_element_traits.h"
 #include "math/cell_value.h"
+#include "net/cells/energy_levels.h"
 #include "net/records/element_records.h"
 
 namespace ai {
@@ -126,6 +127,15 @@ cell_value reweighted(const cell_value& difference, float weight_to);
 // cannot grow.
 void collect_step_values(pipelines::operants_root& operants, pipelines::inputs_root& inputs,
                          operant_input_energy_level_struct& entry);
+
+// Grows the rows (the controller's operant records, the rows of its energy trace) to the operant
+// count; then the operant record of row k := for operant k, in this order: `value`,
+// `reference`, `difference`, `reference` − `previous_reference`, the prediction state of the
+// first predicted cell of its first futureline element, and that cell's value minus that
+// prediction state, re-weighted to the weight of the cell's value. The rows' column fields are
+// not touched; an operant without futureline elements leaves the last two values as they were.
+void collect_operant_records(pipelines::operants_root& operants,
+                             std::vector<energy_trace_row>& rows);
 
 // Grows the records to the output count; then record k := the current value, `value`, the
 // pending sum and the re-weighted `value` − pending sum of output k.

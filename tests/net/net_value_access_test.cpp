@@ -166,6 +166,90 @@ TEST_F(NetValueAccess, CollectStepValuesAppendsOperantDifferencesThenInputLevels
     entry.free_values();
 }
 
+// The operant record of row k: value, reference, difference, reference − previous reference,
+// the first futureline element's first prediction, and that cell's value minus the prediction
+// re-weighted to the cell's weight. Rows beyond the operants and the rows' columns stay.
+TEST_F(NetValueAccess, CollectOperantRecordsTable) {
+    build(3, 1, false);
+    {
+        myFlexiSemaphoreLock net_lock;
+        ai::resize_operant_cells(3);
+    }
+    struct {
+        const char* name;
+        cell_value value, reference, previous_reference, difference, first_value, prediction;
+        cell_value reference_change, unanticipated_change;
+    } const cases[] = {
+        // {3, 2} (1.5) − {1, 1}: w = 1, sum 0.5. {2, 4} (0.5) − {0.25, 1}: w = 1, sum 0.25;
+        // re-weighted to 4: {1, 4}.
+        {"all with weight",
+         {1.0f, 2.0f},
+         {3.0f, 2.0f},
+         {1.0f, 1.0f},
+         {2.0f, 2.0f},
+         {2.0f, 4.0f},
+         {0.25f, 1.0f},
+         {0.5f, 1.0f},
+         {1.0f, 4.0f}},
+        // Minus an empty value: the value itself, re-weighted to its own weight.
+        {"empty previous reference and prediction",
+         empty,
+         {-1.0f, 1.0f},
+         empty,
+         {-1.0f, 1.0f},
+         {3.0f, 1.0f},
+         empty,
+         {-1.0f, 1.0f},
+         {3.0f, 1.0f}},
+        // Empty minus empty is {−0.0, FLT_MIN}. A value without weight minus {1, 0} is
+        // {−1, 0}: no weight, so not re-weighted.
+        {"difference without weight",
+         empty,
+         empty,
+         empty,
+         empty,
+         {0.0f, 0.0f},
+         {1.0f, 0.0f},
+         {-0.0f, FLT_MIN},
+         {-1.0f, 0.0f}},
+    };
+    for (int32_t k = 0; k < 3; ++k) {
+        pipelines::operant_cell& op = operant(k);
+        op.value() = cases[k].value;
+        op.reference() = cases[k].reference;
+        op.previous_reference() = cases[k].previous_reference;
+        op.difference() = cases[k].difference;
+        auto& first = op.echoline_container.futurelines.at(0)->first_predicted;
+        first.value = cases[k].first_value;
+        first.prediction_state.state = cases[k].prediction;
+    }
+    const cell_value marker{7.0f, 7.0f};
+    std::vector<ai::energy_trace_row> rows(5);
+    rows[0].column = 6;
+    rows[0].columns.resize(2);
+    rows[4].value = marker;
+    ai::collect_operant_records(*operants_pipeline, rows);
+    ASSERT_EQ(rows.size(), 5u);
+    for (int32_t k = 0; k < 3; ++k) {
+        const auto& c = cases[k];
+        expect_same(rows[k].value, c.value, c.name);
+        expect_same(rows[k].reference, c.reference, c.name);
+        expect_same(rows[k].difference, c.difference, c.name);
+        expect_same(rows[k].reference_change, c.reference_change, c.name);
+        expect_same(rows[k].anticipated_change, c.prediction, c.name);
+        expect_same(rows[k].unanticipated_change, c.unanticipated_change, c.name);
+    }
+    EXPECT_EQ(rows[0].column, 6);
+    EXPECT_EQ(rows[0].columns.size(), 2u);
+    expect_same(rows[4].value, marker, "row 4 kept");
+
+    // An empty vector grows to the operant count.
+    std::vector<ai::energy_trace_row> fresh;
+    ai::collect_operant_records(*operants_pipeline, fresh);
+    ASSERT_EQ(fresh.size(), 3u);
+    expect_same(fresh[2].unanticipated_change, cases[2].unanticipated_change, "fresh row 2");
+}
+
 // Record k of output k: the current value, `value`, the pending sum and the re-weighted
 // difference `value` − pending sum.
 TEST_F(NetValueAccess, CollectOutputRecordsTable) {
