@@ -2,9 +2,9 @@
 
 #include <atomic>
 
-#include "app/process_state.h"
 #include "platform/console_signals.h"
 #include "platform/wait.h"
+#include "server/process_state.h"
 #include "server/tcp_server.h"
 
 namespace {
@@ -14,8 +14,8 @@ std::atomic<bool> shutdown_started{false};
 constexpr uint32_t poll_interval_ms = 1000;
 
 void delete_controller_and_flag_shutdown() {
-    delete_controller();
-    shutdown_flag.store(true);
+    deleteController();
+    shutdownFlag.store(true);
 }
 
 }  // namespace
@@ -36,10 +36,10 @@ void shutdown_controller() {
     if (shutdown_started.exchange(true)) {
         return;
     }
-    if (!run_under_exec_semaphore(delete_controller_and_flag_shutdown)) {
-        shutdown_flag.store(true);
+    if (!runUnderExecSemaphore(delete_controller_and_flag_shutdown)) {
+        shutdownFlag.store(true);
     }
-    while (live_thread_count.load() != -1) {
+    while (liveThreadCount.load() != -1) {
         platform::sleep_ms(poll_interval_ms);
     }
 }

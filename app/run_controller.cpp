@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "app/process_state.h"
 #include "platform/wait.h"
+#include "server/process_state.h"
 #include "server/tcp_server.h"
 
 namespace {
@@ -14,15 +14,15 @@ constexpr uint32_t teardown_pause_ms = 3000;
 }  // namespace
 
 void run_controller() {
-    if (controller_hooks.startup != nullptr) {
-        controller_hooks.startup();
+    if (controllerHooks.startup != nullptr) {
+        controllerHooks.startup();
     }
     start_server();
-    while (!shutdown_flag.load()) {
+    while (!shutdownFlag.load()) {
         platform::sleep_ms(poll_interval_ms);
     }
     // The accept thread stays blocked in its accept call and never lowers the counter.
-    while (live_thread_count.load() > 1) {
+    while (liveThreadCount.load() > 1) {
         platform::sleep_ms(poll_interval_ms);
     }
     stop_server();

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "app/process_state.h"
+#include "server/process_state.h"
 #include "bench/loopback.h"
 #include "controller/placeholder_controller.h"
 #include "platform/socket.h"
@@ -26,12 +26,12 @@ void BM_StepThroughTheServer(benchmark::State& state) {
     static bool started = false;
     if (!started) {
         started = true;
-        controller_hooks.factory = create_controller;
-        controller_hooks.startup = startup_callback;
+        controllerHooks.factory = create_controller;
+        controllerHooks.startup = startup_callback;
         startup_callback();
         start_server();
     }
-    const platform::socket_handle scene = connect_loopback(scene_port);
+    const platform::socket_handle scene = connect_loopback(scenePort);
     if (scene == platform::invalid_socket) {
         state.SkipWithError("the server does not listen on port 1230");
         return;

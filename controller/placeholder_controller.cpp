@@ -2,9 +2,9 @@
 
 #include <new>
 
-#include "app/process_state.h"
 #include "runtime/my_semaphore.h"
 #include "server/controller_server.h"
+#include "server/process_state.h"
 
 namespace {
 
@@ -14,14 +14,14 @@ class placeholder_controller : public Controller_Server {};
 
 Controller_Server* create_controller() {
     Controller_Server* controller = new (std::nothrow) placeholder_controller();
-    controller_instance.store(controller);
+    controllerInstance.store(controller);
     return controller;
 }
 
 void startup_callback() {
-    if (net_exist_semaphore != nullptr) {
+    if (netExistSemaphore != nullptr) {
         return;
     }
-    net_exist_semaphore = new mySemaphore("net_exist_semaphore");
-    step_completion_semaphore = new mySemaphore("step_completion_semaphore");
+    netExistSemaphore = new mySemaphore("net_exist_semaphore");
+    stepCompletionSemaphore = new mySemaphore("step_completion_semaphore");
 }

@@ -5,7 +5,7 @@
 class Controller_Server;
 
 // The factory hook: makes the controller through the memory manager's non-throwing path and
-// stores it in controller_instance; both null when the allocation fails.
+// stores it in controllerInstance; both null when the allocation fails.
 Controller_Server* create_controller();
 
 // The start-up hook: creates "net_exist_semaphore" and then "step_completion_semaphore" once

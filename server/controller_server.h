@@ -25,7 +25,7 @@ class myMessage;
 class myTcpSocket;
 
 // The code of every failed reply: the client thread that dispatched the step ends itself.
-inline constexpr int32_t reply_failure_code = 10054;
+inline constexpr int32_t replyFailureCode = 10054;
 
 class Controller_Server {
   public:

@@ -11,10 +11,10 @@
 #include "platform/socket.h"
 
 // How resolve_host reads its host text.
-inline constexpr int32_t resolve_by_name = 0;
-inline constexpr int32_t resolve_by_address = 1;
+inline constexpr int32_t resolveByName = 0;
+inline constexpr int32_t resolveByAddress = 1;
 
-// Resolves a host name (resolve_by_name) or a dotted address (resolve_by_address) to its entry.
+// Resolves a host name (resolveByName) or a dotted address (resolveByAddress) to its entry.
 // False for another mode, a text that is not a dotted address, or a failed look-up.
 bool resolve_host(int32_t mode, const std::string& host, platform::host_entry* entry);
 

@@ -9,8 +9,8 @@ namespace {
 
 [[noreturn]] void failCall(winsockCall call, const char* prefix) {
     std::string message = prefix;
-    const int32_t code = append_winsock_error(call, message);
-    fail_fatally(myException(code, message));
+    const int32_t code = appendWinsockError(call, message);
+    failFatally(myException(code, message));
 }
 
 }  // namespace

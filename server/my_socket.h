@@ -12,7 +12,7 @@
 #include "platform/socket.h"
 
 // The TCP port on which scenes reach the server.
-inline constexpr uint16_t scene_port = 1230;
+inline constexpr uint16_t scenePort = 1230;
 
 class mySocket {
   public:
@@ -21,7 +21,7 @@ class mySocket {
     // so that a restarted server can listen again at once while old connections wind down; a
     // second live listener on the port is still refused. A failed creation is fatal with the
     // socket-creation text alone.
-    explicit mySocket(uint16_t port = scene_port);
+    explicit mySocket(uint16_t port = scenePort);
     // Closes the handle.
     virtual ~mySocket();
 
@@ -68,7 +68,7 @@ class mySocket {
     // Closes the handle once; later calls and the base destructor find it closed.
     void closeHandle();
 
-    uint16_t port_ = scene_port;
+    uint16_t port_ = scenePort;
     platform::socket_handle handle_ = platform::invalid_socket;
     int32_t blocking_ = 1;
     platform::ipv4_endpoint address_;

@@ -11,7 +11,7 @@ namespace {
 
 myException callFailure(winsockCall call, const char* prefix) {
     std::string message = prefix;
-    const int32_t code = append_winsock_error(call, message);
+    const int32_t code = appendWinsockError(call, message);
     return myException(code, message);
 }
 
@@ -28,7 +28,7 @@ void writeLine(std::ostream& out, const std::string& line) {
 myTcpSocket::~myTcpSocket() {
     server_log.writeText("\nsystem shut down ...");
     if (platform::wsa_cleanup() != 0) {
-        fail_fatally(myException(0, "Error: calling WSACleanup()"));
+        failFatally(myException(0, "Error: calling WSACleanup()"));
     }
     server_log.writeText("successful\n");
     closeHandle();
@@ -47,13 +47,13 @@ bool myTcpSocket::connectToServer(const std::string& host, int32_t mode) {
 
 void myTcpSocket::bindSocket() {
     if (platform::bind_socket(handle_, address_) != 0) {
-        fail_fatally(callFailure(winsockCall::bind, "error calling bind(): \n"));
+        failFatally(callFailure(winsockCall::bind, "error calling bind(): \n"));
     }
 }
 
 void myTcpSocket::listenToClient() {
-    if (platform::listen_socket(handle_, listen_backlog) != 0) {
-        fail_fatally(callFailure(winsockCall::listen, "error calling listen():\n"));
+    if (platform::listen_socket(handle_, listenBacklog) != 0) {
+        failFatally(callFailure(winsockCall::listen, "error calling listen():\n"));
     }
 }
 
@@ -66,7 +66,7 @@ myTcpSocket* myTcpSocket::acceptClient(std::string& peerName) {
     }
     const std::string dotted = platform::address_text(peer.address);
     platform::host_entry entry;
-    peerName = resolve_host(resolve_by_address, dotted, &entry) ? entry.name : dotted;
+    peerName = resolve_host(resolveByAddress, dotted, &entry) ? entry.name : dotted;
     return new myTcpSocket(connectedHandle{connected});
 }
 

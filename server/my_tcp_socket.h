@@ -16,11 +16,11 @@
 #include "server/my_socket.h"
 
 // How many connections may wait to be accepted.
-inline constexpr int32_t listen_backlog = 5;
+inline constexpr int32_t listenBacklog = 5;
 
 class myTcpSocket : public mySocket {
   public:
-    explicit myTcpSocket(uint16_t port = scene_port) : mySocket(port) {}
+    explicit myTcpSocket(uint16_t port = scenePort) : mySocket(port) {}
     // Writes a newline and "system shut down ..." to "server.log", ends one Winsock start-up
     // (a failure is fatal with code 0 and "Error: calling WSACleanup()"), writes "successful"
     // and closes the handle.

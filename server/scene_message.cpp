@@ -13,22 +13,18 @@
 namespace {
 
 // Dropped header and payload bytes are read in pieces of this size.
-constexpr int32_t drain_piece = 4096;
+constexpr int32_t drainPiece = 4096;
 
 // The header bytes that the receiver keeps: header size, message id, payload length.
-constexpr int32_t kept_header_size = 12;
-constexpr int32_t header_size_offset = 0;
-constexpr int32_t cmd_id_offset = 4;
-constexpr int32_t payload_len_offset = 8;
-
-bool endsTheConnection(int32_t code) {
-    return code == platform::wsa_connection_aborted || code == platform::wsa_connection_reset;
-}
+constexpr int32_t keptHeaderSize = 12;
+constexpr int32_t headerSizeOffset = 0;
+constexpr int32_t cmdIdOffset = 4;
+constexpr int32_t payloadLenOffset = 8;
 
 // Builds the failure of a receive from the prefix and the recv text of the thread's last error.
 myException receiveFailure(const char* prefix) {
     std::string message = prefix;
-    const int32_t code = append_winsock_error(winsockCall::receive, message);
+    const int32_t code = appendWinsockError(winsockCall::receive, message);
     return myException(code, message);
 }
 
@@ -55,9 +51,9 @@ readResult receiveExact(myTcpSocket& socket, uint8_t* buffer, int32_t length) {
 
 // Reads and drops exactly length bytes.
 readResult drain(myTcpSocket& socket, int64_t length) {
-    uint8_t scratch[drain_piece];
+    uint8_t scratch[drainPiece];
     while (length > 0) {
-        const int32_t piece = length < drain_piece ? static_cast<int32_t>(length) : drain_piece;
+        const int32_t piece = length < drainPiece ? static_cast<int32_t>(length) : drainPiece;
         if (receiveExact(socket, scratch, piece) == readResult::closed) {
             return readResult::closed;
         }
@@ -70,7 +66,7 @@ readResult drain(myTcpSocket& socket, int64_t length) {
 // the start of the next message.
 void checkHeaderSize(int32_t headerSize) {
     const uint32_t size = static_cast<uint32_t>(headerSize);
-    if (size < static_cast<uint32_t>(kept_header_size)) {
+    if (size < static_cast<uint32_t>(keptHeaderSize)) {
         throw receiveFailure("received header smaller than expected (less than 12 bytes):\n");
     }
     if (headerSize < 0) {
@@ -79,23 +75,23 @@ void checkHeaderSize(int32_t headerSize) {
 }
 
 // Reads one message, whatever its id: the header into the zeroed header bytes, the payload into
-// a new buffer when its length is above 0 and at most max_payload_len. Throws the failure of a
+// a new buffer when its length is above 0 and at most maxPayloadLen. Throws the failure of a
 // recv or of the header size, leaving the bytes read so far in place.
 readResult receiveOne(myTcpSocket& socket, uint8_t* header, std::unique_ptr<uint8_t[]>& payload) {
     if (receiveExact(socket, header, 4) == readResult::closed) {
         return readResult::closed;
     }
-    const int32_t headerSize = int32_from_little_endian(header + header_size_offset);
+    const int32_t headerSize = int32FromLittleEndian(header + headerSizeOffset);
     checkHeaderSize(headerSize);
-    if (receiveExact(socket, header + 4, kept_header_size - 4) == readResult::closed ||
-        drain(socket, static_cast<int64_t>(headerSize) - kept_header_size) == readResult::closed) {
+    if (receiveExact(socket, header + 4, keptHeaderSize - 4) == readResult::closed ||
+        drain(socket, static_cast<int64_t>(headerSize) - keptHeaderSize) == readResult::closed) {
         return readResult::closed;
     }
-    const int32_t payloadLen = int32_from_little_endian(header + payload_len_offset);
+    const int32_t payloadLen = int32FromLittleEndian(header + payloadLenOffset);
     if (payloadLen <= 0) {
         return readResult::complete;
     }
-    if (payloadLen <= max_payload_len) {
+    if (payloadLen <= maxPayloadLen) {
         payload.reset(new (std::nothrow) uint8_t[static_cast<size_t>(payloadLen)]);
     }
     if (payload == nullptr) {
@@ -105,6 +101,10 @@ readResult receiveOne(myTcpSocket& socket, uint8_t* header, std::unique_ptr<uint
 }
 
 }  // namespace
+
+bool endsTheConnection(int32_t code) {
+    return code == platform::wsa_connection_aborted || code == platform::wsa_connection_reset;
+}
 
 void myMessage::borrowPayload(const void* bytes, int32_t length) {
     releasePayload();
@@ -135,14 +135,14 @@ void myMessage::releasePayload() {
 }
 
 int32_t send_message(myMessage& message, myTcpSocket& socket) {
-    message.header_size = message_header_size;
-    uint8_t header[message_header_size];
-    put_int32_little_endian(header + header_size_offset, message.header_size);
-    put_int32_little_endian(header + cmd_id_offset, message.cmd_id);
-    put_int32_little_endian(header + payload_len_offset, message.payload_len);
+    message.header_size = messageHeaderSize;
+    uint8_t header[messageHeaderSize];
+    putInt32LittleEndian(header + headerSizeOffset, message.header_size);
+    putInt32LittleEndian(header + cmdIdOffset, message.cmd_id);
+    putInt32LittleEndian(header + payloadLenOffset, message.payload_len);
 
     const platform::socket_handle handle = socket.getSocketId();
-    if (platform::send_socket(handle, header, message_header_size) != platform::socket_error) {
+    if (platform::send_socket(handle, header, messageHeaderSize) != platform::socket_error) {
         const int32_t payloadLen = message.payload_len > 0 ? message.payload_len : 0;
         const int32_t sent = platform::send_socket(handle, message.payload, payloadLen);
         if (sent != platform::socket_error) {
@@ -150,10 +150,10 @@ int32_t send_message(myMessage& message, myTcpSocket& socket) {
         }
     }
     std::string text = "error calling send():\n";
-    const int32_t code = append_winsock_error(winsockCall::send, text);
+    const int32_t code = appendWinsockError(winsockCall::send, text);
     const myException failure(code, text);
     if (endsTheConnection(code)) {
-        return connection_closed;
+        return connectionClosed;
     }
     failure.report();
     throw failure;
@@ -161,27 +161,27 @@ int32_t send_message(myMessage& message, myTcpSocket& socket) {
 
 int32_t receive_message(myTcpSocket& socket, myMessage& message) {
     for (;;) {
-        uint8_t header[kept_header_size] = {};
+        uint8_t header[keptHeaderSize] = {};
         std::unique_ptr<uint8_t[]> payload;
         try {
             if (receiveOne(socket, header, payload) == readResult::closed) {
-                return connection_closed;
+                return connectionClosed;
             }
         } catch (const myException& failure) {
             payload.reset();
             if (endsTheConnection(failure.getErrorCode())) {
-                return connection_closed;
+                return connectionClosed;
             }
             failure.report();
             // The message ends where the failure happened, with the fields read so far.
         }
-        if (int32_from_little_endian(header + cmd_id_offset) == scene_message_id::acknowledgement) {
+        if (int32FromLittleEndian(header + cmdIdOffset) == sceneMessageId::acknowledgement) {
             continue;
         }
-        const int32_t payloadLen = int32_from_little_endian(header + payload_len_offset);
+        const int32_t payloadLen = int32FromLittleEndian(header + payloadLenOffset);
         message.adoptPayload(payload.release(), payloadLen);
-        message.header_size = int32_from_little_endian(header + header_size_offset);
-        message.cmd_id = int32_from_little_endian(header + cmd_id_offset);
+        message.header_size = int32FromLittleEndian(header + headerSizeOffset);
+        message.cmd_id = int32FromLittleEndian(header + cmdIdOffset);
         return payloadLen;
     }
 }

@@ -6,7 +6,7 @@
 // receiver wherever they come.
 //
 // A connection that the peer has closed, aborted or reset is not an error here: both operations
-// give connection_closed (-99) and leave the decision to the caller. Other send failures are
+// give connectionClosed (-99) and leave the decision to the caller. Other send failures are
 // reported and thrown as myException; other receive failures are reported and the message comes
 // back as far as it was read.
 //
@@ -20,36 +20,40 @@
 class myTcpSocket;
 
 // The message ids.
-namespace scene_message_id {
+namespace sceneMessageId {
 // Both directions.
 inline constexpr int32_t acknowledgement = 2;
 // Scene to server.
 inline constexpr int32_t reply = 1;
 inline constexpr int32_t quit = 4;
 inline constexpr int32_t step = 5;
-inline constexpr int32_t pending_command = 15;
+inline constexpr int32_t pendingCommand = 15;
 // Server to scene.
 inline constexpr int32_t done = 25;
-inline constexpr int32_t get_step = 16;
-inline constexpr int32_t show_text = 22;
-inline constexpr int32_t switch_on = 21;
-inline constexpr int32_t switch_off = 20;
-inline constexpr int32_t read_handle = 3;
-inline constexpr int32_t read_flag = 4;
-inline constexpr int32_t data_request = 8;
-inline constexpr int32_t write_handle = 17;
-inline constexpr int32_t write_value = 18;
-}  // namespace scene_message_id
+inline constexpr int32_t getStep = 16;
+inline constexpr int32_t showText = 22;
+inline constexpr int32_t switchOn = 21;
+inline constexpr int32_t switchOff = 20;
+inline constexpr int32_t readHandle = 3;
+inline constexpr int32_t readFlag = 4;
+inline constexpr int32_t dataRequest = 8;
+inline constexpr int32_t writeHandle = 17;
+inline constexpr int32_t writeValue = 18;
+}  // namespace sceneMessageId
 
 // The header size of every message the server sends.
-inline constexpr int32_t message_header_size = 12;
+inline constexpr int32_t messageHeaderSize = 12;
 
 // The result of send_message and receive_message for a closed, aborted or reset connection.
-inline constexpr int32_t connection_closed = -99;
+inline constexpr int32_t connectionClosed = -99;
+
+// Whether a socket error code is the end of the connection rather than a failure: the peer
+// aborted (10053) or reset (10054) it.
+bool endsTheConnection(int32_t code);
 
 // The longest payload that a receiver keeps. A longer one is read and dropped, so that the
 // stream stays in step, and its message arrives without a payload.
-inline constexpr int32_t max_payload_len = 1 << 20;
+inline constexpr int32_t maxPayloadLen = 1 << 20;
 
 // A message in memory: the header fields and the payload.
 //
@@ -85,7 +89,7 @@ class myMessage {
 };
 
 // Sends the message: the 12-byte header, then the payload (also when it is empty), in two sends.
-// Sets header_size to 12. Returns the byte count of the payload send, or connection_closed.
+// Sets header_size to 12. Returns the byte count of the payload send, or connectionClosed.
 // Any other failure is reported and thrown as myException with "error calling send():\n" and the
 // send text.
 // REQUIRES: payload_len is 0, or payload holds payload_len bytes.
@@ -93,9 +97,9 @@ int32_t send_message(myMessage& message, myTcpSocket& socket);
 
 // Reads the next message that is not an acknowledgement into the caller's message, whose old
 // payload it releases, and returns its payload_len; the caller then owns the payload.
-// - The connection is gone (closed, aborted or reset, also inside a message): connection_closed,
+// - The connection is gone (closed, aborted or reset, also inside a message): connectionClosed,
 //   nothing printed, and the caller's message is left as it was.
-// - A payload longer than max_payload_len is read and dropped: the message comes without it.
+// - A payload longer than maxPayloadLen is read and dropped: the message comes without it.
 // - A header size below 12 ("received header smaller than expected (less than 12 bytes):\n") or
 //   negative ("... (less than 4 bytes):\n"), followed by the recv text of the thread's last
 //   socket error: reported after its 4 bytes; the message comes with id 0 and no payload, and

@@ -2,4 +2,4 @@
 
 #include "runtime/static_order.h"
 
-myLog server_log QUINDEL_INIT_ORDER(QUINDEL_INIT_SERVER_LOG)(server_log_name);
+myLog server_log QUINDEL_INIT_ORDER(QUINDEL_INIT_SERVER_LOG)(serverLogName);

@@ -10,6 +10,6 @@
 #include "runtime/my_log.h"
 
 // The file of the server's log.
-inline constexpr const char* server_log_name = "server.log";
+inline constexpr const char* serverLogName = "server.log";
 
 extern myLog server_log;

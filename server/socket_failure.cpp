@@ -9,19 +9,19 @@ namespace {
 
 [[noreturn]] void reportPauseAndExit(const myException& failure) {
     failure.report();
-    platform::sleep_ms(fatal_socket_pause_ms);
-    std::exit(fatal_socket_exit_code);
+    platform::sleep_ms(fatalSocketPauseMs);
+    std::exit(fatalSocketExitCode);
 }
 
 std::atomic<fatalSocketHandler> installedHandler{nullptr};
 
 }  // namespace
 
-fatalSocketHandler set_fatal_socket_handler(fatalSocketHandler handler) {
+fatalSocketHandler setFatalSocketHandler(fatalSocketHandler handler) {
     return installedHandler.exchange(handler);
 }
 
-void fail_fatally(const myException& failure) {
+void failFatally(const myException& failure) {
     const fatalSocketHandler handler = installedHandler.load();
     if (handler == nullptr) {
         reportPauseAndExit(failure);

@@ -5,7 +5,7 @@
 //
 // Tests put a handler of their own in place of that ending.
 //
-// Thread safety: fail_fatally may run on any thread; set_fatal_socket_handler is meant for test
+// Thread safety: failFatally may run on any thread; setFatalSocketHandler is meant for test
 // set-up, not for a change while sockets fail.
 #pragma once
 
@@ -14,16 +14,16 @@
 #include "runtime/my_exception.h"
 
 // The pause before the process ends, in milliseconds.
-inline constexpr uint32_t fatal_socket_pause_ms = 10000;
+inline constexpr uint32_t fatalSocketPauseMs = 10000;
 // The process's exit code after a fatal socket failure.
-inline constexpr int fatal_socket_exit_code = 1;
+inline constexpr int fatalSocketExitCode = 1;
 
 // What a fatal failure does. REQUIRES: it does not return (it ends the process or throws).
 using fatalSocketHandler = void (*)(const myException& failure);
 
 // Installs a handler and returns the one it replaces; null brings back the default ending.
-fatalSocketHandler set_fatal_socket_handler(fatalSocketHandler handler);
+fatalSocketHandler setFatalSocketHandler(fatalSocketHandler handler);
 
 // Ends the process through the installed handler: by default the failure reports itself, the
 // thread sleeps ten seconds and the process exits with code 1.
-[[noreturn]] void fail_fatally(const myException& failure);
+[[noreturn]] void failFatally(const myException& failure);

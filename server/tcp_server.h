@@ -44,4 +44,4 @@ void stop_server();
 // Runs the action while holding "execSemaphore". Returns false without running it when the
 // semaphore does not exist (the server has not started or has stopped). Safe against a
 // concurrent stop_server.
-bool run_under_exec_semaphore(void (*action)());
+bool runUnderExecSemaphore(void (*action)());

@@ -7,7 +7,7 @@
 void startWinsock() {
     server_log.writeText("system started ...\n\ninitialize the winsock library ... ");
     if (platform::wsa_startup() != 0) {
-        fail_fatally(myException(0, "Error: calling WSAStartup()"));
+        failFatally(myException(0, "Error: calling WSAStartup()"));
     }
     server_log.writeText("successful\n");
 }

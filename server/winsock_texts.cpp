@@ -9,14 +9,14 @@
 
 namespace {
 
-struct winsockText {
+struct winsockTextEntry {
     int32_t code;
     const char* text;
 };
 
 // clang-format off
 
-constexpr winsockText socketTexts[] = {
+constexpr winsockTextEntry socketTexts[] = {
     {10024, "No more socket descriptors are available."},  // WSAEMFILE
     {10036, "A blocking Windows Sockets 1.1 call is in progress, or the service provider is still processing a callback function."},  // WSAEINPROGRESS
     {10041, "The specified protocol is the wrong type for this socket."},  // WSAEPROTOTYPE
@@ -29,7 +29,7 @@ constexpr winsockText socketTexts[] = {
 };
 constexpr const char* socketTextsFallback = "unknown problems!";
 
-constexpr winsockText setsockoptTexts[] = {
+constexpr winsockTextEntry setsockoptTexts[] = {
     {10014, "optval is not in a valid part of the process address space or optlen parameter is too small."},  // WSAEFAULT
     {10022, "level is not valid, or the information in optval is not valid."},  // WSAEINVAL
     {10036, "A blocking Windows Sockets 1.1 call is in progress, or the service provider is still processing a callback function."},  // WSAEINPROGRESS
@@ -42,7 +42,7 @@ constexpr winsockText setsockoptTexts[] = {
 };
 constexpr const char* setsockoptTextsFallback = "unknown problem!";
 
-constexpr winsockText getsockoptTexts[] = {
+constexpr winsockTextEntry getsockoptTexts[] = {
     {10014, "One of the optval or the optlen parameters is not a valid part of the user address space, or the optlen parameter is too small."},  // WSAEFAULT
     {10022, "The level parameter is unknown or invalid."},  // WSAEINVAL
     {10036, "A blocking Windows Sockets 1.1 call is in progress, or the service provider is still processing a callback function."},  // WSAEINPROGRESS
@@ -53,7 +53,7 @@ constexpr winsockText getsockoptTexts[] = {
 };
 constexpr const char* getsockoptTextsFallback = "unknown problems!";
 
-constexpr winsockText bindTexts[] = {
+constexpr winsockTextEntry bindTexts[] = {
     // WSAEFAULT
     {10014, "The name or the namelen parameter is not a valid part of\n"
             "the user address space, the namelen parameter is too small,\n"
@@ -78,7 +78,7 @@ constexpr winsockText bindTexts[] = {
 };
 constexpr const char* bindTextsFallback = "unknown problems!";
 
-constexpr winsockText listenTexts[] = {
+constexpr winsockTextEntry listenTexts[] = {
     {10022, "The socket has not been bound with bind."},  // WSAEINVAL
     {10024, "No more socket descriptors are available."},  // WSAEMFILE
     // WSAEINPROGRESS
@@ -100,7 +100,7 @@ constexpr winsockText listenTexts[] = {
 };
 constexpr const char* listenTextsFallback = "unknown problems!";
 
-constexpr winsockText acceptTexts[] = {
+constexpr winsockTextEntry acceptTexts[] = {
     {10004, "A blocking Windows Sockets 1.1 call was canceled through WSACancelBlockingCall."},  // WSAEINTR
     {10014, "The addrlen parameter is too small or addr is not a valid part of the user address space."},  // WSAEFAULT
     {10022, "The listen function was not invoked prior to accept."},  // WSAEINVAL
@@ -117,7 +117,7 @@ constexpr winsockText acceptTexts[] = {
 };
 constexpr const char* acceptTextsFallback = "unknown problems!";
 
-constexpr winsockText recvTexts[] = {
+constexpr winsockTextEntry recvTexts[] = {
     {10004, "The (blocking) call was canceled through WSACancelBlockingCall."},  // WSAEINTR
     {10014, "The buf parameter is not completely contained in a valid part of the user address space."},  // WSAEFAULT
     // WSAEINVAL
@@ -159,7 +159,7 @@ constexpr winsockText recvTexts[] = {
 };
 constexpr const char* recvTextsFallback = "unknown problems!";
 
-constexpr winsockText sendTexts[] = {
+constexpr winsockTextEntry sendTexts[] = {
     // WSAEINTR
     {10004, "A blocking Windows Sockets 1.1 call was canceled\n"
             "through WSACancelBlockingCall."},
@@ -215,8 +215,8 @@ constexpr const char* sendTextsFallback = "unknown problems!";
 // clang-format on
 
 template <std::size_t count>
-const char* lookUp(const winsockText (&table)[count], const char* fallback, int32_t code) {
-    for (const winsockText& entry : table) {
+const char* lookUp(const winsockTextEntry (&table)[count], const char* fallback, int32_t code) {
+    for (const winsockTextEntry& entry : table) {
         if (entry.code == code) {
             return entry.text;
         }
@@ -226,7 +226,7 @@ const char* lookUp(const winsockText (&table)[count], const char* fallback, int3
 
 }  // namespace
 
-const char* winsock_text(winsockCall call, int32_t code) {
+const char* winsockText(winsockCall call, int32_t code) {
     switch (call) {
         case winsockCall::createSocket:
             return lookUp(socketTexts, socketTextsFallback, code);
@@ -248,8 +248,8 @@ const char* winsock_text(winsockCall call, int32_t code) {
     return socketTextsFallback;
 }
 
-int32_t append_winsock_error(winsockCall call, std::string& message) {
+int32_t appendWinsockError(winsockCall call, std::string& message) {
     const int32_t code = platform::wsa_get_last_error();
-    message += winsock_text(call, code);
+    message += winsockText(call, code);
     return code;
 }

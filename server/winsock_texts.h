@@ -10,9 +10,9 @@
 enum class winsockCall { createSocket, setOption, getOption, bind, listen, accept, receive, send };
 
 // The call's text for the code, or the call's fallback text when its table does not list it.
-const char* winsock_text(winsockCall call, int32_t code);
+const char* winsockText(winsockCall call, int32_t code);
 
 // Reads the calling thread's last socket error before anything else, appends the call's text
 // for it to the message (which already holds the failure's prefix) and returns that code, from
 // which the caller builds its myException.
-int32_t append_winsock_error(winsockCall call, std::string& message);
+int32_t appendWinsockError(winsockCall call, std::string& message);

@@ -195,7 +195,7 @@ TEST_F(ControllerServerTest, ShortReplyFails) {
 
 TEST_F(ControllerServerTest, ReplyWithoutItsOverlongPayloadIsShort) {
     std::thread writer(
-        [&] { scene_->send(frame(12, 1, max_payload_len + 1) + bytes(max_payload_len + 1, 0)); });
+        [&] { scene_->send(frame(12, 1, maxPayloadLen + 1) + bytes(maxPayloadLen + 1, 0)); });
     expectReplyFailure([&] { controller_.get_read_handle("a"); }, "reply from client too short");
     writer.join();
 }

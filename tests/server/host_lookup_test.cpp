@@ -6,15 +6,15 @@ namespace {
 
 TEST(HostLookup, ResolvesADottedAddressAndFailsQuietlyOtherwise) {
     platform::host_entry entry;
-    ASSERT_TRUE(resolve_host(resolve_by_address, "127.0.0.1", &entry));
+    ASSERT_TRUE(resolve_host(resolveByAddress, "127.0.0.1", &entry));
     EXPECT_FALSE(entry.name.empty());
 
-    ASSERT_TRUE(resolve_host(resolve_by_name, "127.0.0.1", &entry));
+    ASSERT_TRUE(resolve_host(resolveByName, "127.0.0.1", &entry));
     ASSERT_FALSE(entry.addresses.empty());
     EXPECT_EQ(entry.addresses.front(), platform::address_loopback);
 
     testing::internal::CaptureStdout();
-    EXPECT_FALSE(resolve_host(resolve_by_address, "localhost", &entry));
+    EXPECT_FALSE(resolve_host(resolveByAddress, "localhost", &entry));
     EXPECT_FALSE(resolve_host(2, "127.0.0.1", &entry));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }

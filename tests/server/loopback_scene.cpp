@@ -147,9 +147,9 @@ void throwFailure(const myException& failure) {
 }  // namespace
 
 ThrowOnFatalSocketFailure::ThrowOnFatalSocketFailure() {
-    set_fatal_socket_handler(throwFailure);
+    setFatalSocketHandler(throwFailure);
 }
 
 ThrowOnFatalSocketFailure::~ThrowOnFatalSocketFailure() {
-    set_fatal_socket_handler(nullptr);
+    setFatalSocketHandler(nullptr);
 }

@@ -30,7 +30,7 @@ int32_t reported(platform::socket_handle handle, platform::socket_option option)
 
 TEST_F(MyTcpSocketTest, SettingsSummaryShowsWhatTheSocketReports) {
     // Never bound: the scene port is only shown, not taken.
-    std::unique_ptr<myTcpSocket> socket = startedSocket(scene_port);
+    std::unique_ptr<myTcpSocket> socket = startedSocket(scenePort);
     const platform::socket_handle handle = socket->getSocketId();
     const auto summary = [&](const char* blocking) {
         return "\nSummary of socket settings:\n"
@@ -72,7 +72,7 @@ TEST_F(MyTcpSocketTest, SecondListenerOnAPortFailsToBindWith10048) {
     } catch (const fatalSocketFailure& failure) {
         EXPECT_EQ(failure.code, 10048);
         EXPECT_EQ(failure.message,
-                  std::string("error calling bind(): \n") + winsock_text(winsockCall::bind, 10048));
+                  std::string("error calling bind(): \n") + winsockText(winsockCall::bind, 10048));
     }
 }
 
@@ -84,7 +84,7 @@ TEST_F(MyTcpSocketTest, AcceptedConnectionSendsSmallWritesAtOnceAndKnowsItsPeer)
 
     platform::host_entry entry;
     const std::string expected =
-        resolve_host(resolve_by_address, "127.0.0.1", &entry) ? entry.name : "127.0.0.1";
+        resolve_host(resolveByAddress, "127.0.0.1", &entry) ? entry.name : "127.0.0.1";
     EXPECT_EQ(scene->peerName(), expected);
 }
 
@@ -98,16 +98,16 @@ TEST_F(MyTcpSocketTest, FailedAcceptIsReportedAndGivesNoSocket) {
     EXPECT_EQ(name, "unchanged");
     EXPECT_EQ(printed, "Error detect: \n\t\t==> error code: 10022\n\t\t==> error message: " +
                            std::string("error calling accept(): \n") +
-                           winsock_text(winsockCall::accept, 10022) + "\n");
+                           winsockText(winsockCall::accept, 10022) + "\n");
 }
 
 TEST_F(MyTcpSocketTest, ConnectReachesTheListenerAndFailsQuietly) {
     std::unique_ptr<myTcpSocket> client = startedSocket(listener_.port());
     testing::internal::CaptureStdout();
     EXPECT_FALSE(client->connectToServer("127.0.0.1", 2));
-    EXPECT_FALSE(client->connectToServer("not an address", resolve_by_address));
+    EXPECT_FALSE(client->connectToServer("not an address", resolveByAddress));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_TRUE(client->connectToServer("127.0.0.1", resolve_by_name));
+    EXPECT_TRUE(client->connectToServer("127.0.0.1", resolveByName));
 
     std::string name;
     startWinsock();
@@ -119,8 +119,8 @@ TEST_F(MyTcpSocketTest, FailedOptionCallIsFatalWithItsPrefix) {
     std::unique_ptr<myTcpSocket> socket = startedSocket(0);
     const platform::socket_handle handle = socket->getSocketId();
     socket->setSocketId(platform::invalid_socket);
-    const std::string getText = winsock_text(winsockCall::getOption, 10038);
-    const std::string setText = winsock_text(winsockCall::setOption, 10038);
+    const std::string getText = winsockText(winsockCall::getOption, 10038);
+    const std::string setText = winsockText(winsockCall::setOption, 10038);
     const struct {
         std::function<void()> call;
         std::string message;
@@ -172,7 +172,7 @@ TEST(MyTcpSocketDeathTest, FatalFailureReportsPausesAndExitsWithCode1) {
     EXPECT_EXIT(
         {
             std::cout.rdbuf(std::cerr.rdbuf());
-            fail_fatally(myException(0, "Error: calling WSAStartup()"));
+            failFatally(myException(0, "Error: calling WSAStartup()"));
         },
         testing::ExitedWithCode(1), "error message: Error: calling WSAStartup\\(\\)");
 }
@@ -181,7 +181,7 @@ TEST(MyTcpSocketDeathTest, CleanUpWithoutStartUpIsFatal) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            set_fatal_socket_handler([](const myException& failure) {
+            setFatalSocketHandler([](const myException& failure) {
                 std::cerr << failure.getErrorCode() << ' ' << failure.getErrorMessage();
                 std::_Exit(7);
             });

@@ -44,8 +44,8 @@ int32_t interestingInt(std::mt19937& random) {
                                      256,
                                      0x7FFFFFFF,
                                      INT32_MIN,
-                                     max_payload_len,
-                                     max_payload_len + 1,
+                                     maxPayloadLen,
+                                     maxPayloadLen + 1,
                                      1 << 16,
                                      -12};
     return values[random() % (sizeof values / sizeof values[0])];
@@ -124,14 +124,14 @@ TEST(SceneMessageFuzz, AnyStreamGivesWellFormedMessagesUntilTheConnectionCloses)
             ASSERT_LE(received, static_cast<int>(stream.size()) + 1) << "stream " << n;
             myMessage message;
             const int32_t result = receive_message(scene->server(), message);
-            if (result == connection_closed && message.cmd_id == 0 && message.payload == nullptr) {
+            if (result == connectionClosed && message.cmd_id == 0 && message.payload == nullptr) {
                 break;
             }
-            ASSERT_NE(message.cmd_id, scene_message_id::acknowledgement);
+            ASSERT_NE(message.cmd_id, sceneMessageId::acknowledgement);
             ASSERT_EQ(result, message.payload_len);
             if (message.payload != nullptr) {
                 ASSERT_GT(message.payload_len, 0);
-                ASSERT_LE(message.payload_len, max_payload_len);
+                ASSERT_LE(message.payload_len, maxPayloadLen);
                 // Touch every byte: an over-read shows in the sanitizer build.
                 unsigned sum = 0;
                 for (int32_t i = 0; i < message.payload_len; ++i) {

@@ -49,7 +49,7 @@ received receiveOne(myTcpSocket& socket) {
     return r;
 }
 
-const received closed{connection_closed, untouched, std::nullopt};
+const received closed{connectionClosed, untouched, std::nullopt};
 
 std::string report(int32_t code, const std::string& message) {
     return "Error detect: \n\t\t==> error code: " + std::to_string(code) +
@@ -74,11 +74,11 @@ class SceneMessageTest : public testing::Test {
 TEST_F(SceneMessageTest, InboundStreamsGiveTheirMessages) {
     const std::string headerBelow12 =
         "received header smaller than expected (less than 12 bytes):\n" +
-        std::string(winsock_text(winsockCall::receive, 0));
+        std::string(winsockText(winsockCall::receive, 0));
     const std::string negativeHeader =
         "received header smaller than expected (less than 4 bytes):\n" +
-        std::string(winsock_text(winsockCall::receive, 0));
-    const bytes oneMiB = repeat(max_payload_len, 0x5A);
+        std::string(winsockText(winsockCall::receive, 0));
+    const bytes oneMiB = repeat(maxPayloadLen, 0x5A);
 
     const struct {
         const char* name;
@@ -112,13 +112,13 @@ TEST_F(SceneMessageTest, InboundStreamsGiveTheirMessages) {
         {"close inside a payload", frame(12, 15, 10) + hex("01020304"), {closed}, ""},
         {"close inside extra header bytes", frame(40, 5, 0) + repeat(10, 1), {closed}, ""},
         {"a payload of 1 MiB is kept",
-         frame(12, 8, max_payload_len) + oneMiB,
-         {{max_payload_len, 8, oneMiB}, closed},
+         frame(12, 8, maxPayloadLen) + oneMiB,
+         {{maxPayloadLen, 8, oneMiB}, closed},
          ""},
         {"a longer payload is drained without its bytes",
-         frame(12, 15, max_payload_len + 1) + repeat(max_payload_len + 1, 0x33) +
+         frame(12, 15, maxPayloadLen + 1) + repeat(maxPayloadLen + 1, 0x33) +
              frame12(1, hex("2A000000")),
-         {{max_payload_len + 1, 15, std::nullopt}, {4, 1, hex("2A000000")}, closed},
+         {{maxPayloadLen + 1, 15, std::nullopt}, {4, 1, hex("2A000000")}, closed},
          ""},
     };
 
@@ -153,7 +153,7 @@ TEST_F(SceneMessageTest, FailedReceiveIsReportedAndGivesTheMessageReadSoFar) {
 
     EXPECT_EQ(r, (received{0, 0, std::nullopt}));
     EXPECT_EQ(printed, report(10038, std::string("error calling recv():\n") +
-                                         winsock_text(winsockCall::receive, 10038)));
+                                         winsockText(winsockCall::receive, 10038)));
 }
 
 TEST_F(SceneMessageTest, OutboundMessagesHaveTheirBytes) {
@@ -166,9 +166,9 @@ TEST_F(SceneMessageTest, OutboundMessagesHaveTheirBytes) {
         int32_t result;
         const char* wire;
     } cases[] = {
-        {"acknowledgement", scene_message_id::acknowledgement, nullptr, 0, 0,
+        {"acknowledgement", sceneMessageId::acknowledgement, nullptr, 0, 0,
          "0C000000 02000000 00000000"},
-        {"step done", scene_message_id::done, &zero, 1, 1, "0C000000 19000000 01000000 00"},
+        {"step done", sceneMessageId::done, &zero, 1, 1, "0C000000 19000000 01000000 00"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -191,15 +191,15 @@ TEST_F(SceneMessageTest, SendToAClosedSceneGivesMinus99WithoutReport) {
     int32_t result = 0;
     testing::internal::CaptureStdout();
     // The first sends may still leave before the scene's reset arrives.
-    for (int attempt = 0; attempt < 1000 && result != connection_closed; ++attempt) {
+    for (int attempt = 0; attempt < 1000 && result != connectionClosed; ++attempt) {
         myMessage message;
-        message.cmd_id = scene_message_id::done;
+        message.cmd_id = sceneMessageId::done;
         message.borrowPayload(&zero, 1);
         result = send_message(message, scene->server());
         platform::sleep_ms(1);
     }
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
-    EXPECT_EQ(result, connection_closed);
+    EXPECT_EQ(result, connectionClosed);
 }
 
 TEST_F(SceneMessageTest, OtherSendFailuresAreReportedAndThrown) {
@@ -207,9 +207,9 @@ TEST_F(SceneMessageTest, OtherSendFailuresAreReportedAndThrown) {
     const platform::socket_handle handle = scene->server().getSocketId();
     scene->server().setSocketId(platform::invalid_socket);
     myMessage message;
-    message.cmd_id = scene_message_id::acknowledgement;
+    message.cmd_id = sceneMessageId::acknowledgement;
     const std::string text =
-        std::string("error calling send():\n") + winsock_text(winsockCall::send, 10038);
+        std::string("error calling send():\n") + winsockText(winsockCall::send, 10038);
     testing::internal::CaptureStdout();
     try {
         send_message(message, scene->server());

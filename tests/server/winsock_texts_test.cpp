@@ -16,42 +16,42 @@ TEST(WinsockTexts, UnlistedCodesGetTheirCallsFallback) {
     for (winsockCall call : allCalls) {
         const std::string expected =
             call == winsockCall::setOption ? "unknown problem!" : "unknown problems!";
-        EXPECT_EQ(winsock_text(call, 0), expected);
-        EXPECT_EQ(winsock_text(call, 10061), expected);
-        EXPECT_EQ(winsock_text(call, -1), expected);
+        EXPECT_EQ(winsockText(call, 0), expected);
+        EXPECT_EQ(winsockText(call, 10061), expected);
+        EXPECT_EQ(winsockText(call, -1), expected);
     }
 }
 
 TEST(WinsockTexts, OneCodeReadsDifferentlyAfterDifferentCalls) {
-    const std::string created = winsock_text(winsockCall::createSocket, 10036);
+    const std::string created = winsockText(winsockCall::createSocket, 10036);
     EXPECT_EQ(created.find('\n'), std::string::npos);
     for (winsockCall call : {winsockCall::bind, winsockCall::accept, winsockCall::receive}) {
-        const std::string split = winsock_text(call, 10036);
+        const std::string split = winsockText(call, 10036);
         EXPECT_NE(split.find('\n'), std::string::npos);
         EXPECT_NE(split, created);
     }
-    EXPECT_NE(std::string(winsock_text(winsockCall::bind, 10048)),
-              winsock_text(winsockCall::listen, 10048));
+    EXPECT_NE(std::string(winsockText(winsockCall::bind, 10048)),
+              winsockText(winsockCall::listen, 10048));
 }
 
 TEST(WinsockTexts, KeepTheirTrailingBlanksAndLineBreaks) {
-    const std::string bound = winsock_text(winsockCall::bind, 10022);
+    const std::string bound = winsockText(winsockCall::bind, 10022);
     EXPECT_EQ(bound.back(), ' ');
     EXPECT_EQ(bound.substr(bound.size() - 2), ". ");
-    const std::string wouldBlock = winsock_text(winsockCall::send, 10035);
+    const std::string wouldBlock = winsockText(winsockCall::send, 10035);
     EXPECT_EQ(wouldBlock.back(), '\n');
-    const std::string aborted = winsock_text(winsockCall::send, 10053);
+    const std::string aborted = winsockText(winsockCall::send, 10053);
     EXPECT_NE(aborted.find(" \n"), std::string::npos);
-    const std::string reset = winsock_text(winsockCall::receive, 10054);
+    const std::string reset = winsockText(winsockCall::receive, 10054);
     EXPECT_NE(reset.find("\"hard\""), std::string::npos);
 }
 
 TEST(WinsockTexts, AppendReadsTheLastSocketErrorFirst) {
     platform::wsa_set_last_error(10038);
     std::string message = "get DEBUG option: ";
-    EXPECT_EQ(append_winsock_error(winsockCall::getOption, message), 10038);
+    EXPECT_EQ(appendWinsockError(winsockCall::getOption, message), 10038);
     EXPECT_EQ(message,
-              std::string("get DEBUG option: ") + winsock_text(winsockCall::getOption, 10038));
+              std::string("get DEBUG option: ") + winsockText(winsockCall::getOption, 10038));
     platform::wsa_set_last_error(0);
 }
 
