@@ -5,12 +5,12 @@
 
 #include <cstdint>
 
-#include "server/process_state.h"
 #include "bench/loopback.h"
 #include "controller/placeholder_controller.h"
 #include "platform/socket.h"
 #include "platform/wait.h"
 #include "server/my_socket.h"
+#include "server/process_state.h"
 #include "server/tcp_server.h"
 
 namespace {

@@ -27,20 +27,6 @@ extern char** environ;
 
 namespace {
 
-void put_int32(byte_string& out, int32_t value) {
-    for (int i = 0; i < 4; ++i) {
-        out.push_back(static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i)));
-    }
-}
-
-int32_t get_int32(const byte_string& in, std::size_t at) {
-    uint32_t value = 0;
-    for (int i = 0; i < 4; ++i) {
-        value |= static_cast<uint32_t>(in[at + i]) << (8 * i);
-    }
-    return static_cast<int32_t>(value);
-}
-
 using steady = std::chrono::steady_clock;
 
 // Test runs on one machine (a developer's and a check run, say) share the scene port: they take
@@ -66,45 +52,48 @@ void release_scene_port() {
     }
 }
 
+// This process's environment, with the sanitizers' exit code added to their options (a later
+// setting of an option wins over an earlier one).
+std::vector<std::string> server_environment() {
+    const std::string exitCode = "exitcode=" + std::to_string(sanitizer_exit_code);
+    std::vector<std::string> environment;
+    bool asan = false;
+    bool ubsan = false;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        std::string text = *entry;
+        if (text.rfind("ASAN_OPTIONS=", 0) == 0) {
+            text += ":" + exitCode;
+            asan = true;
+        } else if (text.rfind("UBSAN_OPTIONS=", 0) == 0) {
+            text += ":" + exitCode;
+            ubsan = true;
+        }
+        environment.push_back(text);
+    }
+    if (!asan) {
+        environment.push_back("ASAN_OPTIONS=" + exitCode);
+    }
+    if (!ubsan) {
+        environment.push_back("UBSAN_OPTIONS=" + exitCode);
+    }
+    return environment;
+}
+
 }  // namespace
 
-byte_string int32_bytes(int32_t value) {
-    byte_string out;
-    put_int32(out, value);
-    return out;
-}
-
-byte_string scene_frame(int32_t headerSize, int32_t cmdId, int32_t payloadLen,
-                        const byte_string& payload) {
-    byte_string out;
-    put_int32(out, headerSize);
-    put_int32(out, cmdId);
-    put_int32(out, payloadLen);
-    out.insert(out.end(), payload.begin(), payload.end());
-    return out;
-}
-
-byte_string scene_frame(int32_t cmdId, const byte_string& payload) {
-    return scene_frame(12, cmdId, static_cast<int32_t>(payload.size()), payload);
-}
-
-SceneClient::SceneClient(uint16_t port, int timeoutMs) {
-    const auto deadline = steady::now() + std::chrono::milliseconds(timeoutMs);
-    do {
-        fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address = {};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(port);
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-            int on = 1;
-            setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-            return;
-        }
+SceneClient::SceneClient(uint16_t port) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         ::close(fd_);
         fd_ = -1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    } while (steady::now() < deadline);
+        return;
+    }
+    int on = 1;
+    setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
 }
 
 SceneClient::~SceneClient() {
@@ -150,22 +139,6 @@ byte_string SceneClient::receive(std::size_t count, int timeoutMs) {
     return out;
 }
 
-scene_reply SceneClient::receiveMessage(int timeoutMs) {
-    scene_reply reply;
-    const byte_string header = receive(12, timeoutMs);
-    if (header.size() != 12) {
-        reply.cmd_id = -1;
-        return reply;
-    }
-    reply.header_size = get_int32(header, 0);
-    reply.cmd_id = get_int32(header, 4);
-    const int32_t length = get_int32(header, 8);
-    if (length > 0) {
-        reply.payload = receive(static_cast<std::size_t>(length), timeoutMs);
-    }
-    return reply;
-}
-
 bool SceneClient::silentFor(int timeoutMs) {
     pollfd ready = {fd_, POLLIN, 0};
     if (::poll(&ready, 1, timeoutMs) == 0) {
@@ -205,11 +178,45 @@ void ServerProcess::start() {
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     char* arguments[] = {const_cast<char*>(QUINDEL_SERVER_PATH), nullptr};
+    std::vector<std::string> environment = server_environment();
+    std::vector<char*> environmentPointers;
+    for (std::string& entry : environment) {
+        environmentPointers.push_back(entry.data());
+    }
+    environmentPointers.push_back(nullptr);
     ended_ = false;
-    if (posix_spawn(&pid_, QUINDEL_SERVER_PATH, &actions, nullptr, arguments, environ) != 0) {
+    if (posix_spawn(&pid_, QUINDEL_SERVER_PATH, &actions, nullptr, arguments,
+                    environmentPointers.data()) != 0) {
         pid_ = -1;
     }
     posix_spawn_file_actions_destroy(&actions);
+}
+
+std::string ServerProcess::waitUntilListening(int timeoutMs) {
+    const auto deadline = steady::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        // Read before the exit test, so that the last words of a server that ended are seen.
+        const std::string text = console();
+        if (text.find("server is waiting for client calls") != std::string::npos) {
+            return "";
+        }
+        if (text.find("==> error code: 10048") != std::string::npos) {
+            return "port 1230 busy:\n" + text;
+        }
+        if (pid_ <= 0) {
+            return "the server did not start";
+        }
+        const int exitCode = waitForExit(0);
+        if (exitCode != -1) {
+            return "the server ended with " + std::to_string(exitCode) + " before it listened:\n" +
+                   text;
+        }
+        if (steady::now() >= deadline) {
+            return "the server did not listen within " + std::to_string(timeoutMs) + " ms:\n" +
+                   text;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 void ServerProcess::signal(int signalNumber) {
@@ -239,8 +246,12 @@ bool ServerProcess::running() {
     return waitForExit(0) == -1;
 }
 
+std::string ServerProcess::path(const std::string& name) const {
+    return directory_ + "/" + name;
+}
+
 std::string ServerProcess::file(const std::string& name) const {
-    std::ifstream in(directory_ + "/" + name, std::ios::binary);
+    std::ifstream in(path(name), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 

@@ -8,24 +8,16 @@
 #include <string>
 #include <vector>
 
-using byte_string = std::vector<uint8_t>;
+#include "tests/scene_bytes.h"
 
-// A little-endian header {header size, id, payload length} followed by the payload.
-byte_string scene_frame(int32_t headerSize, int32_t cmdId, int32_t payloadLen,
-                        const byte_string& payload = {});
-byte_string scene_frame(int32_t cmdId, const byte_string& payload = {});
-byte_string int32_bytes(int32_t value);
-
-struct scene_reply {
-    int32_t header_size = 0;
-    int32_t cmd_id = 0;
-    byte_string payload;
-};
+// The exit code of a server whose sanitizers found something: never 0 or 1, the codes that the
+// tests expect from a server that ended in order or after a fatal socket failure.
+inline constexpr int sanitizer_exit_code = 86;
 
 class SceneClient {
   public:
-    // Connects to 127.0.0.1 at the port, retrying until the server listens or the time is up.
-    SceneClient(uint16_t port, int timeoutMs);
+    // Connects to 127.0.0.1 at the port, once; connected() tells whether it worked.
+    explicit SceneClient(uint16_t port);
     ~SceneClient();
     SceneClient(const SceneClient&) = delete;
     SceneClient& operator=(const SceneClient&) = delete;
@@ -34,8 +26,6 @@ class SceneClient {
     void send(const byte_string& bytes);
     // Exactly count bytes, or fewer when the server closed or the time ran out.
     byte_string receive(std::size_t count, int timeoutMs = 5000);
-    // One whole message (header and payload); cmd_id -1 when it did not come in time.
-    scene_reply receiveMessage(int timeoutMs = 5000);
     // True when nothing at all arrives within the time.
     bool silentFor(int timeoutMs);
     void close();
@@ -47,6 +37,7 @@ class SceneClient {
 // The server program, started in a fresh directory with its console output in "console.txt".
 // While any ServerProcess of this test program exists, it holds a lock file that every test
 // program of this machine takes before it starts servers: the scene port is one for all.
+// The server runs with the sanitizers' exit code set to sanitizer_exit_code.
 class ServerProcess {
   public:
     ServerProcess();
@@ -55,11 +46,17 @@ class ServerProcess {
     ServerProcess& operator=(const ServerProcess&) = delete;
 
     void start();
+    // Waits until this server's console shows that it listens ("server is waiting for client
+    // calls"). Returns "" then; otherwise what went wrong: "port 1230 busy" when the console shows
+    // the code 10048 (another program listens there), the exit code when the server ended first,
+    // or the time-out.
+    std::string waitUntilListening(int timeoutMs);
     void signal(int signalNumber);
     // The exit code, -1 when it had not ended within the time, or 128 + signal when killed.
     int waitForExit(int timeoutMs);
     bool running();
-    pid_t pid() const { return pid_; }
+    // The path of a file in the server's directory, and a file's contents.
+    std::string path(const std::string& name) const;
     std::string file(const std::string& name) const;
     std::string console() const { return file("console.txt"); }
     // Open descriptors of the process.

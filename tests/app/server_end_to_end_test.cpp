@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,17 @@ namespace {
 
 constexpr uint16_t scene_port = 1230;
 constexpr int start_timeout_ms = 10000;
+
+// Starts the server and waits until it listens, so that the scene that connects next talks to
+// this server and to no other program on the scene port.
+testing::AssertionResult started_and_listening(ServerProcess& server) {
+    server.start();
+    const std::string problem = server.waitUntilListening(start_timeout_ms);
+    if (!problem.empty()) {
+        return testing::AssertionFailure() << problem;
+    }
+    return testing::AssertionSuccess();
+}
 
 const byte_string acknowledgement = scene_frame(2);
 const byte_string done_reply = scene_frame(25, {0});
@@ -34,6 +46,15 @@ bool contains(const std::string& text, const std::string& piece) {
     return text.find(piece) != std::string::npos;
 }
 
+std::size_t count_of(const std::string& text, const std::string& piece) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(piece); at != std::string::npos;
+         at = text.find(piece, at + piece.size())) {
+        ++count;
+    }
+    return count;
+}
+
 // Stops the server as a console close does and checks that it ended in order.
 void stop_in_order(ServerProcess& server, int signalNumber = SIGTERM) {
     server.signal(signalNumber);
@@ -42,8 +63,8 @@ void stop_in_order(ServerProcess& server, int signalNumber = SIGTERM) {
 
 TEST(ServerEndToEnd, EveryMessageGetsItsAnswer) {
     ServerProcess server;
-    server.start();
-    SceneClient scene(scene_port, start_timeout_ms);
+    ASSERT_TRUE(started_and_listening(server));
+    SceneClient scene(scene_port);
     ASSERT_TRUE(scene.connected());
 
     const struct {
@@ -73,8 +94,8 @@ TEST(ServerEndToEnd, EveryMessageGetsItsAnswer) {
 
 TEST(ServerEndToEnd, AnIdleSceneHoldsTheShutdownUntilItSpeaks) {
     ServerProcess server;
-    server.start();
-    SceneClient scene(scene_port, start_timeout_ms);
+    ASSERT_TRUE(started_and_listening(server));
+    SceneClient scene(scene_port);
     ASSERT_TRUE(scene.connected());
     server.signal(SIGTERM);
     // Its client thread waits in its receive, so the run routine keeps polling.
@@ -87,9 +108,9 @@ TEST(ServerEndToEnd, AnIdleSceneHoldsTheShutdownUntilItSpeaks) {
 
 TEST(ServerEndToEnd, QuitSilencesOnlyItsConnectionAndTheNextStepIsServed) {
     ServerProcess server;
-    server.start();
-    SceneClient first(scene_port, start_timeout_ms);
-    SceneClient second(scene_port, start_timeout_ms);
+    ASSERT_TRUE(started_and_listening(server));
+    SceneClient first(scene_port);
+    SceneClient second(scene_port);
     ASSERT_TRUE(first.connected() && second.connected());
 
     first.send(scene_frame(4));
@@ -108,8 +129,8 @@ TEST(ServerEndToEnd, QuitSilencesOnlyItsConnectionAndTheNextStepIsServed) {
 
 TEST(ServerEndToEnd, TwoScenesAreNamedInOrderAndServedApart) {
     ServerProcess server;
-    server.start();
-    SceneClient first(scene_port, start_timeout_ms);
+    ASSERT_TRUE(started_and_listening(server));
+    SceneClient first(scene_port);
     ASSERT_TRUE(first.connected());
     first.send(scene_frame(5));
     EXPECT_EQ(first.receive(25), [] {
@@ -117,7 +138,7 @@ TEST(ServerEndToEnd, TwoScenesAreNamedInOrderAndServedApart) {
         both.insert(both.end(), done_reply.begin(), done_reply.end());
         return both;
     }());
-    SceneClient second(scene_port, start_timeout_ms);
+    SceneClient second(scene_port);
     ASSERT_TRUE(second.connected());
 
     // A malformed header from the first scene (header size 8) does not disturb the second.
@@ -146,8 +167,8 @@ TEST(ServerEndToEnd, TwoScenesAreNamedInOrderAndServedApart) {
 TEST(ServerEndToEnd, ConsoleCloseAndLogOffEndTheServerInOrder) {
     for (int signalNumber : {SIGTERM, SIGHUP}) {
         ServerProcess server;
-        server.start();
-        SceneClient probe(scene_port, start_timeout_ms);
+        ASSERT_TRUE(started_and_listening(server));
+        SceneClient probe(scene_port);
         ASSERT_TRUE(probe.connected());
         probe.close();
         stop_in_order(server, signalNumber);
@@ -162,10 +183,47 @@ TEST(ServerEndToEnd, ConsoleCloseAndLogOffEndTheServerInOrder) {
     }
 }
 
+TEST(ServerEndToEnd, ASecondConsoleEventWhileTheFirstIsHandledChangesNothing) {
+    for (int second : {SIGTERM, SIGHUP}) {
+        ServerProcess server;
+        ASSERT_TRUE(started_and_listening(server));
+        server.signal(SIGTERM);
+        // The orderly shutdown takes seconds (its pause alone is three): the second event comes
+        // while the first is being handled.
+        EXPECT_EQ(server.waitForExit(300), -1);
+        server.signal(second);
+        EXPECT_EQ(server.waitForExit(8000), 0) << second;
+        const std::string log = server.file("server.log");
+        EXPECT_EQ(count_of(log, "Execution time: "), 1u) << log;
+    }
+}
+
+// A "server.log" that cannot be opened (here it is a directory) is reported once on the console,
+// before anything else, and the server serves without its log.
+TEST(ServerEndToEnd, ALogThatCannotBeOpenedIsReportedOnceAndTheServerStillServes) {
+    ServerProcess server;
+    std::filesystem::create_directory(server.path("server.log"));
+    ASSERT_TRUE(started_and_listening(server));
+    SceneClient scene(scene_port);
+    ASSERT_TRUE(scene.connected());
+    scene.send(scene_frame(5));
+    EXPECT_EQ(scene.receive(12), acknowledgement);
+    EXPECT_EQ(scene.receive(13), done_reply);
+    scene.close();
+    stop_in_order(server);
+
+    const std::string error = "ERROR: Log file server.log could not be opened for write access.";
+    const std::string console = server.console();
+    EXPECT_EQ(count_of(console, error), 1u) << console;
+    const std::vector<std::string> lines = text_lines(console);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), error);
+}
+
 TEST(ServerEndToEnd, StartTextsComeInTheirOrder) {
     ServerProcess server;
-    server.start();
-    SceneClient scene(scene_port, start_timeout_ms);
+    ASSERT_TRUE(started_and_listening(server));
+    SceneClient scene(scene_port);
     ASSERT_TRUE(scene.connected());
     scene.close();
     stop_in_order(server);
@@ -196,8 +254,8 @@ TEST(ServerEndToEnd, StartTextsComeInTheirOrder) {
 
 TEST(ServerEndToEnd, ASecondServerCannotBindAndTheFirstGoesOn) {
     ServerProcess first;
-    first.start();
-    SceneClient scene(scene_port, start_timeout_ms);
+    ASSERT_TRUE(started_and_listening(first));
+    SceneClient scene(scene_port);
     ASSERT_TRUE(scene.connected());
 
     ServerProcess second;
@@ -216,8 +274,8 @@ TEST(ServerEndToEnd, ASecondServerCannotBindAndTheFirstGoesOn) {
 TEST(ServerEndToEnd, ARestartedServerBindsAtOnce) {
     {
         ServerProcess server;
-        server.start();
-        SceneClient scene(scene_port, start_timeout_ms);
+        ASSERT_TRUE(started_and_listening(server));
+        SceneClient scene(scene_port);
         ASSERT_TRUE(scene.connected());
         scene.send(scene_frame(5));
         EXPECT_EQ(scene.receive(12), acknowledgement);
@@ -226,8 +284,9 @@ TEST(ServerEndToEnd, ARestartedServerBindsAtOnce) {
         stop_in_order(server);
     }
     ServerProcess again;
-    again.start();
-    SceneClient scene(scene_port, 3000);
+    // Bound at once: the old server's connections winding down do not hold the port.
+    ASSERT_TRUE(started_and_listening(again));
+    SceneClient scene(scene_port);
     ASSERT_TRUE(scene.connected());
     scene.send(scene_frame(5));
     EXPECT_EQ(scene.receive(12), acknowledgement);
@@ -238,21 +297,21 @@ TEST(ServerEndToEnd, ARestartedServerBindsAtOnce) {
 
 TEST(ServerEndToEnd, ScenesThatReconnectAgainAndAgainDoNotExhaustDescriptors) {
     ServerProcess server;
-    server.start();
+    ASSERT_TRUE(started_and_listening(server));
     {
-        SceneClient first(scene_port, start_timeout_ms);
+        SceneClient first(scene_port);
         ASSERT_TRUE(first.connected());
     }
     const int before = server.descriptorCount();
     for (int i = 0; i < 200; ++i) {
-        SceneClient scene(scene_port, start_timeout_ms);
+        SceneClient scene(scene_port);
         scene.send(scene_frame(5));
         EXPECT_EQ(scene.receive(25).size(), 25u);
     }
     // The last client threads may still be on their way out.
     int after = server.descriptorCount();
     for (int tries = 0; tries < 100 && after > before + 5; ++tries) {
-        SceneClient(scene_port, 100).close();
+        SceneClient(scene_port).close();
         after = server.descriptorCount();
     }
     EXPECT_LE(after, before + 5);

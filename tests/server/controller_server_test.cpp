@@ -55,10 +55,10 @@ TEST_F(ControllerServerTest, RequestsSendTheirBytesAndTakeTheirReplies) {
         std::function<void()> check;
     } cases[] = {
         {"step counter", [&] { number = controller_.get_scene_step(); },
-         frame12(1, hex("39300000")), hex("0C000000 10000000 00000000"),
+         scene_frame(1, hex("39300000")), hex("0C000000 10000000 00000000"),
          [&] { EXPECT_EQ(number, 12345); }},
         {"step counter from a reply of any id", [&] { number = controller_.get_scene_step(); },
-         frame12(7, hex("FEFFFFFF 0102")), hex("0C000000 10000000 00000000"),
+         scene_frame(7, hex("FEFFFFFF 0102")), hex("0C000000 10000000 00000000"),
          [&] { EXPECT_EQ(number, -2); }},
         {"text",
          [&] { controller_.send_text("hi"); },
@@ -81,24 +81,24 @@ TEST_F(ControllerServerTest, RequestsSendTheirBytesAndTakeTheirReplies) {
          hex("0C000000 14000000 01000000 00"),
          [] {}},
         {"read handle", [&] { number = controller_.get_read_handle(path); },
-         frame12(1, hex("0B000000")), hex("0C000000 03000000 27000000") + pathBytes,
+         scene_frame(1, hex("0B000000")), hex("0C000000 03000000 27000000") + pathBytes,
          [&] { EXPECT_EQ(number, 11); }},
         {"write handle after acknowledgements",
          [&] { number = controller_.get_write_handle(path); },
-         frame12(2, {}) + frame12(2, hex("01")) + frame12(1, hex("0D000000 FF")),
+         scene_frame(2, {}) + scene_frame(2, hex("01")) + scene_frame(1, hex("0D000000 FF")),
          hex("0C000000 11000000 27000000") + pathBytes, [&] { EXPECT_EQ(number, 13); }},
-        {"flag", [&] { controller_.get_bool_value(7, &flag); }, frame12(1, hex("01")),
+        {"flag", [&] { controller_.get_bool_value(7, &flag); }, scene_frame(1, hex("01")),
          hex("0C000000 04000000 04000000 07000000"), [&] { EXPECT_TRUE(flag); }},
-        {"flag clear", [&] { controller_.get_bool_value(-1, &flag); }, frame12(1, hex("00 01")),
+        {"flag clear", [&] { controller_.get_bool_value(-1, &flag); }, scene_frame(1, hex("00 01")),
          hex("0C000000 04000000 04000000 FFFFFFFF"), [&] { EXPECT_FALSE(flag); }},
-        {"data", [&] { controller_.request_data(9, &data, &dataLen); }, frame12(1, hex("0A0B0C")),
-         hex("0C000000 08000000 04000000 09000000"),
+        {"data", [&] { controller_.request_data(9, &data, &dataLen); },
+         scene_frame(1, hex("0A0B0C")), hex("0C000000 08000000 04000000 09000000"),
          [&] {
              ASSERT_NE(data, nullptr);
              EXPECT_EQ(hexText(bytes(data, data + dataLen)), "0A0B0C");
              delete[] data;
          }},
-        {"empty data", [&] { controller_.request_data(9, &data, &dataLen); }, frame12(1, {}),
+        {"empty data", [&] { controller_.request_data(9, &data, &dataLen); }, scene_frame(1, {}),
          hex("0C000000 08000000 04000000 09000000"),
          [&] {
              EXPECT_EQ(data, nullptr);
@@ -174,7 +174,7 @@ TEST_F(ControllerServerTest, ReplyWithAnotherIdFails) {
         }
         SCOPED_TRACE(r.name);
         // The reply's payload is released with the failure (the leak checker sees it).
-        scene_->send(frame12(5, hex("01000000")));
+        scene_->send(scene_frame(5, hex("01000000")));
         expectReplyFailure([&] { r.request(controller_); }, "wrong reply cmd_id");
         scene_->receive(r.sentBytes);
     }
@@ -187,7 +187,7 @@ TEST_F(ControllerServerTest, ShortReplyFails) {
         }
         SCOPED_TRACE(r.name);
         const bool takesFlag = std::string(r.name) == "flag";
-        scene_->send(frame12(1, takesFlag ? bytes{} : hex("010203")));
+        scene_->send(scene_frame(1, takesFlag ? bytes{} : hex("010203")));
         expectReplyFailure([&] { r.request(controller_); }, "reply from client too short");
         scene_->receive(r.sentBytes);
     }
@@ -195,7 +195,7 @@ TEST_F(ControllerServerTest, ShortReplyFails) {
 
 TEST_F(ControllerServerTest, ReplyWithoutItsOverlongPayloadIsShort) {
     std::thread writer(
-        [&] { scene_->send(frame(12, 1, maxPayloadLen + 1) + bytes(maxPayloadLen + 1, 0)); });
+        [&] { scene_->send(scene_frame(12, 1, maxPayloadLen + 1) + bytes(maxPayloadLen + 1, 0)); });
     expectReplyFailure([&] { controller_.get_read_handle("a"); }, "reply from client too short");
     writer.join();
 }

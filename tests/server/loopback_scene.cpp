@@ -32,28 +32,6 @@ std::string hexText(const bytes& data) {
     return out;
 }
 
-namespace {
-void putInt32(bytes& out, int32_t value) {
-    const uint32_t bits = static_cast<uint32_t>(value);
-    for (int i = 0; i < 4; ++i) {
-        out.push_back(static_cast<uint8_t>(bits >> (8 * i)));
-    }
-}
-}  // namespace
-
-bytes frame(int32_t headerSize, int32_t cmdId, int32_t payloadLen, const bytes& payload) {
-    bytes out;
-    putInt32(out, headerSize);
-    putInt32(out, cmdId);
-    putInt32(out, payloadLen);
-    out.insert(out.end(), payload.begin(), payload.end());
-    return out;
-}
-
-bytes frame12(int32_t cmdId, const bytes& payload) {
-    return frame(12, cmdId, static_cast<int32_t>(payload.size()), payload);
-}
-
 LoopbackScene::LoopbackScene(std::unique_ptr<myTcpSocket> server, platform::socket_handle scene,
                              std::string peerName)
     : server_(std::move(server)), scene_(scene), peerName_(std::move(peerName)) {}

@@ -13,17 +13,14 @@
 
 #include "platform/socket.h"
 #include "server/my_tcp_socket.h"
+#include "tests/scene_bytes.h"
 
-using bytes = std::vector<uint8_t>;
+using bytes = byte_string;
 
 // Bytes from hex text; blanks are ignored: "0C000000 02000000".
 bytes hex(const std::string& text);
 // Hex text of bytes, upper case, without blanks.
 std::string hexText(const bytes& data);
-
-// A header {header size, id, payload length} and the payload, little-endian.
-bytes frame(int32_t headerSize, int32_t cmdId, int32_t payloadLen, const bytes& payload = {});
-bytes frame12(int32_t cmdId, const bytes& payload);
 
 // A new socket on the port, with the Winsock start-up that its destruction ends.
 std::unique_ptr<myTcpSocket> startedSocket(uint16_t port);

@@ -17,12 +17,6 @@ constexpr int stream_count = 5000;
 // reads.
 constexpr size_t longest_stream = 6000;
 
-void putInt32(bytes& out, int32_t value) {
-    for (int i = 0; i < 4; ++i) {
-        out.push_back(static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * i)));
-    }
-}
-
 // Header fields that reach the edges: sizes around 12, negative, huge, and ids around 2.
 int32_t interestingInt(std::mt19937& random) {
     static const int32_t values[] = {0,
@@ -58,9 +52,9 @@ bytes validStream(std::mt19937& random) {
         const int32_t extra = random() % 4 == 0 ? static_cast<int32_t>(random() % 9) : 0;
         const int32_t payloadLen = static_cast<int32_t>(random() % 70);
         const int32_t ids[] = {1, 2, 2, 4, 5, 15, 25, 99};
-        putInt32(out, 12 + extra);
-        putInt32(out, ids[random() % 8]);
-        putInt32(out, payloadLen);
+        append_int32_le(out, 12 + extra);
+        append_int32_le(out, ids[random() % 8]);
+        append_int32_le(out, payloadLen);
         for (int32_t i = 0; i < extra + payloadLen; ++i) {
             out.push_back(static_cast<uint8_t>(random()));
         }
