@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
 #include <stdexcept>
 
+#include "platform/wait.h"
 #include "server/socket_failure.h"
 #include "server/winsock_startup.h"
 
@@ -45,12 +47,36 @@ void LoopbackScene::send(const bytes& data) {
               static_cast<int32_t>(data.size()));
 }
 
+namespace {
+
+// The code of a non-blocking receive that finds nothing to read.
+constexpr int32_t wouldBlock = 10035;
+
+}  // namespace
+
+int32_t LoopbackScene::receiveSome(uint8_t* buffer, int32_t length,
+                                   std::chrono::steady_clock::time_point deadline) {
+    platform::set_non_blocking(scene_, true);
+    int32_t got = platform::socket_error;
+    for (;;) {
+        got = platform::recv_socket(scene_, buffer, length);
+        if (got != platform::socket_error || platform::wsa_get_last_error() != wouldBlock ||
+            std::chrono::steady_clock::now() >= deadline) {
+            break;
+        }
+        platform::sleep_ms(1);
+    }
+    platform::set_non_blocking(scene_, false);
+    return got;
+}
+
 bytes LoopbackScene::receive(size_t count) {
+    const auto deadline = std::chrono::steady_clock::now() + receiveTimeLimit;
     bytes out(count);
     size_t filled = 0;
     while (filled < count) {
-        const int32_t got = platform::recv_socket(scene_, out.data() + filled,
-                                                  static_cast<int32_t>(count - filled));
+        const int32_t got =
+            receiveSome(out.data() + filled, static_cast<int32_t>(count - filled), deadline);
         if (got <= 0) {
             break;
         }
@@ -61,15 +87,23 @@ bytes LoopbackScene::receive(size_t count) {
 }
 
 bytes LoopbackScene::receiveAll() {
+    const auto deadline = std::chrono::steady_clock::now() + receiveTimeLimit;
     bytes out;
     uint8_t buffer[4096];
     for (;;) {
-        const int32_t got = platform::recv_socket(scene_, buffer, sizeof buffer);
+        const int32_t got = receiveSome(buffer, sizeof buffer, deadline);
         if (got <= 0) {
             return out;
         }
         out.insert(out.end(), buffer, buffer + got);
     }
+}
+
+bool LoopbackScene::silentFor(uint32_t milliseconds) {
+    platform::sleep_ms(milliseconds);
+    uint8_t byte = 0;
+    const int32_t got = receiveSome(&byte, 1, std::chrono::steady_clock::now());
+    return got == platform::socket_error && platform::wsa_get_last_error() == wouldBlock;
 }
 
 void LoopbackScene::close() {

@@ -6,6 +6,7 @@
 // Every myTcpSocket made here has its own Winsock start-up, so destroying it is balanced.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -40,16 +41,29 @@ class LoopbackScene {
 
     // Writes the bytes as the scene.
     void send(const bytes& data);
-    // Reads exactly count bytes that the server sent; fewer when the server's end closed.
+    // How long a receive waits for the server, so that a test whose server stays silent fails
+    // instead of hanging.
+    static constexpr std::chrono::milliseconds receiveTimeLimit{5000};
+
+    // Reads exactly count bytes that the server sent; fewer when the server's end closed or the
+    // time limit passed.
     bytes receive(size_t count);
-    // Reads everything the server sent until it closes its end.
+    // Reads everything the server sent until it closes its end (or the time limit passes).
     bytes receiveAll();
+    // True when nothing has arrived from the server after the time (a byte that has arrived is
+    // taken).
+    bool silentFor(uint32_t milliseconds);
     // The scene closes its end.
     void close();
     // The server closes its end.
     void closeServer();
 
   private:
+    // One receive that waits at most until the deadline: the count, 0 when the server closed its
+    // end, or socket_error (with the code of a receive that would block when the time is up).
+    int32_t receiveSome(uint8_t* buffer, int32_t length,
+                        std::chrono::steady_clock::time_point deadline);
+
     std::unique_ptr<myTcpSocket> server_;
     platform::socket_handle scene_;
     std::string peerName_;
