@@ -28,6 +28,8 @@ std::atomic<char*> pool_range_base{nullptr};
 std::atomic<char*> pool_range_committed_end{nullptr};
 
 std::atomic<int64_t> live_blocks{0};
+
+std::atomic<aligned_heap_function> aligned_heap{platform::aligned_malloc};
 std::size_t free_page_total = 0;  // guarded by memory_manager_semaphore
 
 // The next 1 MB of the reserved range, committed; null when the system refuses.
@@ -119,7 +121,7 @@ void memory_manager_cleanup() {
 // sleeping 1 ms after each of the tries 2 to 99; then a small request falls back to the pool.
 void* allocate_from_heap(std::size_t size, std::size_t alignment) {
     for (int attempt = 1; attempt <= heap_tries; ++attempt) {
-        void* block = platform::aligned_malloc(size, alignment);
+        void* block = aligned_heap.load(std::memory_order_relaxed)(size, alignment);
         if (attempt >= 2 && attempt < heap_tries) {
             platform::sleep_ms(1);
         }
@@ -272,6 +274,10 @@ void release_with_hints(void* block) {
         return;
     }
     platform::aligned_free(block);
+}
+
+aligned_heap_function set_aligned_heap(aligned_heap_function heap) {
+    return aligned_heap.exchange(heap != nullptr ? heap : platform::aligned_malloc);
 }
 
 int64_t live_block_count() {

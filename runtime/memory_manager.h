@@ -82,6 +82,15 @@ bool grow_pool(std::size_t n);
 // Whether the pointer lies inside memory the pool has committed (also after its clean-up).
 bool pointer_in_pool(const void* pointer);
 
+// The aligned heap's allocation: (size, alignment) to a block, or null when the heap refuses.
+using aligned_heap_function = void* (*)(std::size_t size, std::size_t alignment);
+
+// Replaces the aligned heap's allocation that every heap try calls and returns the one it
+// replaces; null brings back the system's. A seam for tests of the heap's failure paths; the
+// release always goes to the system's aligned heap, so a replacement hands out such blocks or
+// none.
+aligned_heap_function set_aligned_heap(aligned_heap_function heap);
+
 // Counters for tests: blocks handed out and not yet released by the allocation functions,
 // free pages of the pool, and chunks made.
 int64_t live_block_count();

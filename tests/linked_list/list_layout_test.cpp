@@ -37,16 +37,14 @@ TEST(ListLayout, ANewListIsEmptyWithNoItemsAndNoCache) {
     EXPECT_TRUE(list.is_empty());
 }
 
-TEST(ListLayout, TheLinksOfAnItemFollowItsSegmentOnTheItemsAlignment) {
-    using sse_item = segmented_linked_list_customsize<sse_block>::item_type;
-    using hooked_item = hooked_list::item_type;
-    static_assert(alignof(sse_item) == 16);
-    static_assert(offsetof(sse_item, segment) == 0);
-    static_assert(offsetof(sse_item, prev) % 16 == 0);
-    static_assert(offsetof(sse_item, prev) >= sizeof(sse_item::segment_type));
-    static_assert(offsetof(hooked_item, next) > offsetof(hooked_item, prev));
-    SUCCEED();
-}
+// The links of an item follow its segment, on the item's alignment.
+using sse_item = segmented_linked_list_customsize<sse_block>::item_type;
+using hooked_item = hooked_list::item_type;
+static_assert(alignof(sse_item) == 16);
+static_assert(offsetof(sse_item, segment) == 0);
+static_assert(offsetof(sse_item, prev) % 16 == 0);
+static_assert(offsetof(sse_item, prev) >= sizeof(sse_item::segment_type));
+static_assert(offsetof(hooked_item, next) > offsetof(hooked_item, prev));
 
 // A new item's slots hold what the element's constructor made, before any init; a value without
 // a constructor reads as zero even when its memory held other bytes.

@@ -2,31 +2,47 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "runtime/allocation_hints.h"
+#include "tests/fresh_process.h"
 #include "tests/hint_defaults.h"
 
 namespace {
+
+void resetHints() {
+    reset_thread_allocation_hints();
+}
+
+// One pool page, asked for as the list code asks for one.
+void* takeThroughHints() {
+    thread_allocation_hints.pool_hint = 12;
+    return allocate_with_hints(pool_page_size);
+}
+
+char* firstChunkBase() {
+    return memory_manager_instance->chunk_map.begin()->first;
+}
 
 // Clears the calling thread's hints before and after each test.
 class MemoryManagerTest : public testing::Test {
   protected:
     void SetUp() override { resetHints(); }
     void TearDown() override { resetHints(); }
-    static void resetHints() { reset_thread_allocation_hints(); }
-    static void* takeThroughHints() {
-        thread_allocation_hints.pool_hint = 12;
-        return allocate_with_hints(pool_page_size);
-    }
-    static char* firstChunkBase() { return memory_manager_instance->chunk_map.begin()->first; }
 };
 
-TEST_F(MemoryManagerTest, PagesComeFromTheTopOfTheFirstChunkAndAReturnedPageIsReusedFirst) {
+// The fresh-start checks run in a fresh process of this test program, so that they see the pool
+// as main built it whatever the tests before them took: 64 chunks, every page free, the first
+// chunk current.
+void pagesComeFromTheTopOfTheFirstChunk() {
     ASSERT_EQ(pool_chunk_count(), pool_chunks_at_start);
     ASSERT_EQ(pool_free_page_count(), std::size_t{pool_chunks_at_start} * pool_pages_per_chunk);
     char* base = firstChunkBase();
@@ -44,7 +60,11 @@ TEST_F(MemoryManagerTest, PagesComeFromTheTopOfTheFirstChunkAndAReturnedPageIsRe
     release_with_hints(second);
 }
 
-TEST_F(MemoryManagerTest, ThePoolGrowsByOneChunkOnlyAfterAllStartChunksAreUsed) {
+TEST_F(MemoryManagerTest, PagesComeFromTheTopOfTheFirstChunkAndAReturnedPageIsReusedFirst) {
+    expect_in_fresh_process(pagesComeFromTheTopOfTheFirstChunk);
+}
+
+void thePoolGrowsOnlyAfterAllStartChunksAreUsed() {
     std::vector<void*> pages;
     const std::size_t startPages = std::size_t{pool_chunks_at_start} * pool_pages_per_chunk;
     pages.reserve(startPages + 1);
@@ -75,6 +95,10 @@ TEST_F(MemoryManagerTest, ThePoolGrowsByOneChunkOnlyAfterAllStartChunksAreUsed) 
         release_with_hints(page);  // back to the pool without any hint set
     }
     EXPECT_EQ(pool_free_page_count(), std::size_t{pool_chunks_at_start + 1} * pool_pages_per_chunk);
+}
+
+TEST_F(MemoryManagerTest, ThePoolGrowsByOneChunkOnlyAfterAllStartChunksAreUsed) {
+    expect_in_fresh_process(thePoolGrowsOnlyAfterAllStartChunksAreUsed);
 }
 
 TEST_F(MemoryManagerTest, PoolHintRulesAtOnePageAndBeyond) {
@@ -143,6 +167,108 @@ TEST_F(MemoryManagerTest, ReleasesGoWhereTheBlockCameFrom) {
     delete static_cast<char*>(page);
     EXPECT_EQ(pool_free_page_count(), freeBefore);
     EXPECT_EQ(live_block_count(), liveBefore);
+}
+
+// An aligned heap that refuses every request of the thread that installed it and counts the
+// refusals; other threads (an ending thread of an earlier test, say) are served as usual.
+std::thread::id refusedThread;
+aligned_heap_function systemHeap = nullptr;
+std::atomic<int> refusals{0};
+
+void* refuseThisThread(std::size_t size, std::size_t alignment) {
+    if (std::this_thread::get_id() != refusedThread) {
+        return systemHeap(size, alignment);
+    }
+    ++refusals;
+    return nullptr;
+}
+
+TEST_F(MemoryManagerTest, AHeapThatRefusesIsTriedAHundredTimesThenASmallRequestTakesAPage) {
+    refusedThread = std::this_thread::get_id();
+    refusals = 0;
+    systemHeap = set_aligned_heap(refuseThisThread);
+    const std::size_t freeBefore = pool_free_page_count();
+
+    thread_allocation_hints.alignment = 16;
+    void* small = allocate_with_hints(pool_page_size);
+    const int smallTries = refusals.exchange(0);
+    const uint32_t alignmentAfter = thread_allocation_hints.alignment;
+    void* large = allocate_with_hints(pool_page_size + 1);
+    const int largeTries = refusals.exchange(0);
+    set_aligned_heap(nullptr);
+
+    EXPECT_EQ(smallTries, 100);
+    EXPECT_TRUE(pointer_in_pool(small));
+    EXPECT_EQ(pool_free_page_count(), freeBefore - 1);
+    EXPECT_EQ(alignmentAfter, 4u);  // the heap part ended, even though the pool served
+    EXPECT_EQ(largeTries, 100);
+    EXPECT_EQ(large, nullptr);
+    release_with_hints(small);
+    EXPECT_EQ(pool_free_page_count(), freeBefore);
+}
+
+// Threads take pages at the same time, across chunk boundaries, and fill each page with their
+// own stamp: no page is handed out twice, and every page comes back.
+TEST_F(MemoryManagerTest, SeveralThreadsTakeAndReturnPagesAtOnce) {
+    constexpr int threadCount = 8;
+    constexpr int pagesPerThread = 300;  // more than one chunk each
+    constexpr int rounds = 3;
+    constexpr std::size_t wordsPerPage = pool_page_size / sizeof(uint64_t);
+    const std::size_t freeBefore = pool_free_page_count();
+    const std::size_t chunksBefore = pool_chunk_count();
+
+    std::vector<std::vector<uint64_t*>> held(threadCount);
+    std::atomic<bool> start{false};
+    std::atomic<int> damaged{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < threadCount; ++t) {
+        threads.emplace_back([&, t] {
+            while (!start.load()) {
+                std::this_thread::yield();
+            }
+            for (int round = 0; round < rounds; ++round) {
+                for (int i = 0; i < pagesPerThread; ++i) {
+                    auto* page = static_cast<uint64_t*>(takeThroughHints());
+                    const uint64_t stamp = (uint64_t{static_cast<uint32_t>(t)} << 32) | i;
+                    std::fill(page, page + wordsPerPage, stamp);
+                    held[t].push_back(page);
+                }
+                if (round + 1 == rounds) {
+                    break;  // the last round's pages are checked after every thread is done
+                }
+                for (int i = 0; i < pagesPerThread; ++i) {
+                    const uint64_t stamp = (uint64_t{static_cast<uint32_t>(t)} << 32) | i;
+                    damaged += std::count(held[t][i], held[t][i] + wordsPerPage, stamp) !=
+                               static_cast<long>(wordsPerPage);
+                    release_with_hints(held[t][i]);
+                }
+                held[t].clear();
+            }
+        });
+    }
+    start = true;
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+
+    std::set<uint64_t*> distinct;
+    for (int t = 0; t < threadCount; ++t) {
+        for (int i = 0; i < pagesPerThread; ++i) {
+            uint64_t* page = held[t][i];
+            const uint64_t stamp = (uint64_t{static_cast<uint32_t>(t)} << 32) | i;
+            EXPECT_TRUE(pointer_in_pool(page));
+            damaged +=
+                std::count(page, page + wordsPerPage, stamp) != static_cast<long>(wordsPerPage);
+            distinct.insert(page);
+        }
+    }
+    EXPECT_EQ(damaged.load(), 0);
+    EXPECT_EQ(distinct.size(), std::size_t{threadCount} * pagesPerThread);
+    for (uint64_t* page : distinct) {
+        release_with_hints(page);
+    }
+    EXPECT_EQ(pool_free_page_count(),
+              freeBefore + (pool_chunk_count() - chunksBefore) * pool_pages_per_chunk);
 }
 
 TEST_F(MemoryManagerTest, TheStandardLibraryAllocatesThroughTheReplacedFunctions) {

@@ -4,10 +4,14 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #include "runtime/allocation_hints.h"
+#include "runtime/my_exception.h"
+#include "tests/fresh_process.h"
 
 namespace {
 
@@ -31,11 +35,39 @@ TEST(MyFlexiSemaphore, TheProcessInstanceHasSlotZeroAndCountsInTheHintBlock) {
     EXPECT_EQ(thread_allocation_hints.flexi_entry_counts[0], 1);
     flexi_unlock();
     EXPECT_EQ(thread_allocation_hints.flexi_entry_counts[0], 0);
+}
 
-    myFlexiSemaphore second;
-    myFlexiSemaphore third;
-    EXPECT_EQ(second.getSlot(), 1);
-    EXPECT_EQ(third.getSlot(), 2);
+// Slots are never handed out again, so these checks need a process whose only instance is the
+// process instance.
+void slotsRunOutAtThe257thInstance() {
+    std::vector<std::unique_ptr<myFlexiSemaphore>> instances;
+    for (int32_t slot = 1; slot < 256; ++slot) {
+        instances.push_back(std::make_unique<myFlexiSemaphore>());
+        ASSERT_EQ(instances.back()->getSlot(), slot);
+    }
+    // The 257th of the process; a destroyed instance gives its slot back to nobody.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            myFlexiSemaphore oneTooMany;
+            ADD_FAILURE() << "no exception, slot " << oneTooMany.getSlot();
+        } catch (const myException& failure) {
+            EXPECT_EQ(failure.getErrorCode(), 0);
+            EXPECT_EQ(failure.getErrorMessage(),
+                      "myFlexiSemaphore: all 256 slots of this process are taken");
+        }
+        instances.pop_back();
+    }
+    // The instances that exist still work, and so does the process instance.
+    instances.front()->flexi_lock();
+    EXPECT_EQ(instances.front()->entryCount(), 1);
+    instances.front()->flexi_unlock();
+    flexi_lock();
+    EXPECT_EQ(flexi_semaphore.entryCount(), 1);
+    flexi_unlock();
+}
+
+TEST(MyFlexiSemaphore, SlotsAreHandedOutInOrderAndRunOutAtThe257thInstance) {
+    expect_in_fresh_process(slotsRunOutAtThe257thInstance);
 }
 
 TEST(MyFlexiSemaphore, OnlyTheLastOfThreeUnlocksReleasesIt) {

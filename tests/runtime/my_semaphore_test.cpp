@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <thread>
 
@@ -25,15 +26,21 @@ TEST(MySemaphore, TwoObjectsOfOneNameShareOneState) {
 TEST(MySemaphore, ReleaseByAnotherThreadLetsTheWaiterThrough) {
     mySemaphore semaphore("cross_thread_test");
     semaphore.wait();
+    std::atomic<bool> timedOut{false};
     std::atomic<bool> passed{false};
     std::thread waiter([&] {
-        semaphore.wait();
-        passed = true;
+        // While this thread holds it, a timed wait must run out.
+        timedOut = !semaphore.wait(50);
+        passed = semaphore.wait(10000);
     });
-    EXPECT_FALSE(passed.load());
+    // Released by a third thread, neither the holder nor the waiter.
+    for (int tries = 0; tries < 5000 && !timedOut.load(); ++tries) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     std::thread releaser([&] { semaphore.release(); });
     releaser.join();
     waiter.join();
+    EXPECT_TRUE(timedOut.load());
     EXPECT_TRUE(passed.load());
     semaphore.release();
 }

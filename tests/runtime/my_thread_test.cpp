@@ -74,11 +74,12 @@ TEST(MyThread, AThousandEndedThreadsLeaveNoStacksBehind) {
         thread.waitForThread();
     }
     EXPECT_EQ(runs.load(), 1000);
-    // The last threads may still be on their way out of the kernel.
+    // The last threads may still be on their way out of the kernel. Threads that earlier tests
+    // left on their way out may end meanwhile too, so the count may fall below where it began.
     for (int tries = 0; tries < 500 && countThreads() > threadsBefore; ++tries) {
         platform::sleep_ms(2);
     }
-    EXPECT_EQ(countThreads(), threadsBefore);
+    EXPECT_LE(countThreads(), threadsBefore);
     // A kept stack is at least 8 MB of address space each: 1000 of them would add gigabytes.
     EXPECT_LT(virtualSizeKb() - sizeBefore, 512L * 1024);
 }

@@ -163,13 +163,17 @@ TEST(Splitter, InitListsEmptiesBothSidesAndFreeListsReleasesEveryClassifier) {
     EXPECT_EQ(live_block_count(), before);
 }
 
-TEST(Splitter, InputLineSplitterHasNoListsToInitialiseOrRelease) {
-    static_assert(!input_line_splitter::has_lists);
-    static_assert(output_line_splitter::has_lists && assoc_splitter::has_lists);
+// Only the input-line splitter has no lists to initialise or release.
+static_assert(!input_line_splitter::has_lists);
+static_assert(output_line_splitter::has_lists && assoc_splitter::has_lists);
+
+TEST(Splitter, InputLineSplitterInitialisesAndReleasesWithoutMemory) {
+    const int64_t before = live_block_count();
     input_line_splitter s;
     s.init_lists();
+    EXPECT_EQ(live_block_count(), before);
     s.free_lists();
-    SUCCEED();
+    EXPECT_EQ(live_block_count(), before);
 }
 
 }  // namespace
