@@ -1,5 +1,5 @@
-// A pool page against a heap block of the same size: the pointer lists of the net take and give
-// back one page per segment.
+// Taking and returning a pool page against a heap block of the same size: what a request with
+// pool_hint set costs (the net's loaders set it while they load pointers) beside the heap.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // The 15-bit random generator of the net's helpers.
 //
-// A linear congruential generator with the constants of the classic C runtime: state :=
-// state × 214013 + 2531011 (mod 2^32), value (state >> 16) & 0x7FFF, so every value is 0..32767.
+// A linear congruential generator: state := state × 214013 + 2531011 (mod 2^32), value
+// (state >> 16) & 0x7FFF, so every value is 0..32767.
 // Thread safety: each thread has its own state, which starts at 1 until the thread seeds it;
 // threads never share a sequence.
 #pragma once

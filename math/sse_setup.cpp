@@ -7,12 +7,12 @@ namespace {
 constexpr uint32_t edx_sse = 1u << 25;
 constexpr uint32_t edx_sse2 = 1u << 26;
 
-// The first four bytes of the vendor string "GenuineIntel", as CPUID leaf 0 gives them in EBX.
-constexpr uint32_t vendor_genu = 0x756E6547u;
+// The EBX word of CPUID leaf 0 (the bytes 47 65 6E 75) that, with the signature below, marks a
+// control register that does not take the denormals-are-zero bit.
+constexpr uint32_t identification_without_daz = 0x756E6547u;
 
-// Family 15, extended family 0, model 0, stepping below 7: the first Pentium 4 steppings, whose
-// control register does not take the denormals-are-zero bit.
-bool is_early_pentium4(uint32_t signature) {
+// Family 15, extended family 0, model 0 and a stepping below 7 in the leaf 1 signature.
+bool is_family15_model0_below_stepping7(uint32_t signature) {
     const uint32_t stepping = signature & 0xFu;
     const uint32_t model = (signature >> 4) & 0xFu;
     const uint32_t family = (signature >> 8) & 0xFu;
@@ -33,8 +33,9 @@ bool setup_sse_flags_with(platform::cpuid_words (*query)(uint32_t leaf)) {
     }
     set_mxcsr_bits(mxcsr_flush_to_zero);
 
-    const platform::cpuid_words vendor = query(0);
-    if (vendor.ebx == vendor_genu && is_early_pentium4(features.eax)) {
+    const platform::cpuid_words identification = query(0);
+    if (identification.ebx == identification_without_daz &&
+        is_family15_model0_below_stepping7(features.eax)) {
         return true;
     }
     if ((query(1).edx & edx_sse2) != 0) {

@@ -23,8 +23,10 @@ inline constexpr uint32_t mxcsr_denormals_are_zero = 0x0040;
 inline constexpr uint32_t mxcsr_exception_masks = 0x1F80;
 inline constexpr uint32_t mxcsr_rounding_control = 0x6000;
 
-// Switches on flush-to-zero when the processor has SSE and, except on the first Pentium 4
-// steppings, denormals-are-zero when it has SSE2. Returns whether the processor has SSE.
+// Switches on flush-to-zero when the processor has SSE, and denormals-are-zero when it has SSE2
+// unless its identification marks a control register without that bit: the EBX word of CPUID
+// leaf 0 is 0x756E6547 (the bytes 47 65 6E 75) and the leaf 1 signature shows family 15,
+// extended family 0, model 0 and a stepping below 7. Returns whether the processor has SSE.
 bool setup_sse_flags();
 
 // The same decision on the CPUID words that `query` gives (leaves 0 and 1).

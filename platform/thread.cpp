@@ -103,11 +103,6 @@ void* run_thread(void* argument) {
 
 }  // namespace
 
-void block_async_signals() {
-    sigset_t set = async_signals();
-    pthread_sigmask(SIG_BLOCK, &set, nullptr);
-}
-
 thread* start_thread(thread_routine routine, void* parameter, uint32_t stack_size,
                      uint32_t* thread_id) {
     thread* handle = nullptr;

@@ -66,7 +66,4 @@ bool get_thread_times(thread* handle, uint64_t* creation, uint64_t* exit, uint64
 // Drops the handle; the thread itself runs on. False with EBADF for a null handle.
 bool close_thread(thread* handle);
 
-// Blocks the asynchronous signals in the calling thread, as every started thread has them.
-void block_async_signals();
-
 }  // namespace platform

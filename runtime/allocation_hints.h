@@ -13,8 +13,11 @@ inline constexpr int flexi_slot_count = 256;
 struct allocation_hints {
     // Non-zero: the next request of at most one page is served from the page pool.
     uint8_t pool_hint = 0;
-    // Non-zero: a released pointer with at least this many trailing zero address bits is first
-    // offered back to the page pool.
+    // Set by its users (the list code, the net's loaders) around a release that may give back a
+    // pool page, and cleared after it. The release does not read it: a block inside the pool's
+    // address range always goes back to the pool and every other block to the heap, so a pool
+    // page released without it is safe. Kept because its users set and clear it, and tests check
+    // that none of them leaves it set.
     uint8_t free_check_bits = 0;
     // Alignment in bytes of the next heap request (4 or 16).
     uint32_t alignment = 4;

@@ -4,7 +4,11 @@
 // The calling thread's allocation_hints decide where a request goes: with pool_hint set, a
 // request of at most one page takes a 4096-byte page of the page pool; otherwise the aligned
 // heap serves it with the thread's alignment. The pool hands out pages from chunks of 1 MB that
-// it commits once and never gives back; the net's pointer lists keep each segment in one page.
+// it commits once and never gives back. A release decides by the address alone: a block inside
+// the pool's range goes back to the pool, every other block to the heap (free_check_bits play no
+// part). No list item is a pool page: pointer-list items (8192 bytes with 8-byte pointers) no
+// longer fit one, so pages serve requests made with pool_hint set and small requests that the
+// heap refuses.
 //
 // Thread safety: the hints are per thread. "memory_manager_semaphore" serialises every use of
 // the pool (taking and returning pages, growth); it is not re-entrant, so nothing under it takes

@@ -3,7 +3,6 @@
 // there cannot hide in both the bytes a test sends and the bytes it expects.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -15,15 +14,6 @@ inline void append_int32_le(byte_string& out, int32_t value) {
     for (int i = 0; i < 4; ++i) {
         out.push_back(static_cast<uint8_t>(bits >> (8 * i)));
     }
-}
-
-// The 32-bit integer stored lowest byte first at the offset.
-inline int32_t int32_le_at(const byte_string& in, std::size_t at) {
-    uint32_t bits = 0;
-    for (int i = 0; i < 4; ++i) {
-        bits |= static_cast<uint32_t>(in[at + i]) << (8 * i);
-    }
-    return static_cast<int32_t>(bits);
 }
 
 inline byte_string int32_bytes(int32_t value) {

@@ -80,7 +80,8 @@ TEST(Random15, UnseededThreadStartsFromSeedOneAndKeepsItsOwnState) {
         }
     });
     fresh.join();
-    // The classic sequence of seed 1.
+    // From seed 1 by hand: the states 2745024, 3357800067 and 415139642, shifted right by 16
+    // and cut to 15 bits.
     EXPECT_EQ(first[0], 41);
     EXPECT_EQ(first[1], 18467);
     EXPECT_EQ(first[2], 6334);

@@ -11,8 +11,10 @@ namespace {
 constexpr uint32_t both_bits = mxcsr_flush_to_zero | mxcsr_denormals_are_zero;
 constexpr uint32_t edx_sse = 1u << 25;
 constexpr uint32_t edx_sse2 = 1u << 26;
-constexpr uint32_t vendor_genu = 0x756E6547u;  // "Genu"
-constexpr uint32_t vendor_auth = 0x68747541u;  // "Auth" of "AuthenticAMD"
+// EBX words of CPUID leaf 0: the one that, with family 15 model 0 below stepping 7, keeps
+// denormals-are-zero off (bytes 47 65 6E 75), and another one (bytes 41 75 74 68).
+constexpr uint32_t id_without_daz = 0x756E6547u;
+constexpr uint32_t id_other = 0x68747541u;
 constexpr uint32_t round_toward_zero = 0x6000u;
 
 platform::cpuid_words injected_leaf0;
@@ -34,30 +36,31 @@ class SseSetupTest : public testing::Test {
 TEST_F(SseSetupTest, DecisionTableOnInjectedCpuidWords) {
     struct {
         const char* name;
-        uint32_t vendor;
+        uint32_t identification;
         uint32_t signature;
         uint32_t features;
         bool result;
         uint32_t bits_set;
     } const cases[] = {
-        {"no SSE", vendor_genu, 0x000006F6u, 0, false, 0},
-        {"SSE2 bit without SSE", vendor_genu, 0x000006F6u, edx_sse2, false, 0},
-        {"SSE without SSE2", vendor_genu, 0x000006F6u, edx_sse, true, mxcsr_flush_to_zero},
-        {"Intel family 6 with SSE2", vendor_genu, 0x000006F6u, edx_sse | edx_sse2, true, both_bits},
-        {"first Pentium 4, stepping 0", vendor_genu, 0x00000F00u, edx_sse | edx_sse2, true,
+        {"no SSE", id_without_daz, 0x000006F6u, 0, false, 0},
+        {"SSE2 bit without SSE", id_without_daz, 0x000006F6u, edx_sse2, false, 0},
+        {"SSE without SSE2", id_without_daz, 0x000006F6u, edx_sse, true, mxcsr_flush_to_zero},
+        {"family 6 with SSE2", id_without_daz, 0x000006F6u, edx_sse | edx_sse2, true, both_bits},
+        {"family 15 model 0, stepping 0", id_without_daz, 0x00000F00u, edx_sse | edx_sse2, true,
          mxcsr_flush_to_zero},
-        {"first Pentium 4, stepping 6", vendor_genu, 0x00000F06u, edx_sse | edx_sse2, true,
+        {"family 15 model 0, stepping 6", id_without_daz, 0x00000F06u, edx_sse | edx_sse2, true,
          mxcsr_flush_to_zero},
-        {"Pentium 4 stepping 7", vendor_genu, 0x00000F07u, edx_sse | edx_sse2, true, both_bits},
-        {"Pentium 4 model 1", vendor_genu, 0x00000F12u, edx_sse | edx_sse2, true, both_bits},
-        {"family 15 with extended family 1", vendor_genu, 0x00100F00u, edx_sse | edx_sse2, true,
+        {"family 15 model 0, stepping 7", id_without_daz, 0x00000F07u, edx_sse | edx_sse2, true,
          both_bits},
-        {"other vendor, family 15 model 0", vendor_auth, 0x00000F00u, edx_sse | edx_sse2, true,
+        {"family 15 model 1", id_without_daz, 0x00000F12u, edx_sse | edx_sse2, true, both_bits},
+        {"family 15 with extended family 1", id_without_daz, 0x00100F00u, edx_sse | edx_sse2, true,
          both_bits},
+        {"another identification, family 15 model 0", id_other, 0x00000F00u, edx_sse | edx_sse2,
+         true, both_bits},
     };
     const uint32_t start = 0x1F80u | round_toward_zero;  // masks, and a non-default rounding
     for (const auto& c : cases) {
-        injected_leaf0 = platform::cpuid_words{0x16, c.vendor, 0, 0};
+        injected_leaf0 = platform::cpuid_words{0x16, c.identification, 0, 0};
         injected_leaf1 = platform::cpuid_words{c.signature, 0, 0, c.features};
         _mm_setcsr(start);
         EXPECT_EQ(setup_sse_flags_with(injected_cpuid), c.result) << c.name;

@@ -29,9 +29,9 @@ class ServedScene {
     ServedScene(const ServedScene&) = delete;
     ServedScene& operator=(const ServedScene&) = delete;
 
+    // The fake scene; its server() is the end that the controller is pointed at while it
+    // serves this scene.
     LoopbackScene& scene() { return *scene_; }
-    // The server's end, which the controller is pointed at while it serves this scene.
-    myTcpSocket& serverSocket() { return scene_->server(); }
 
     // Whether the client thread has ended (its record's event is set) within the time.
     bool endsWithin(uint32_t milliseconds);
