@@ -55,6 +55,15 @@ std::size_t count_of(const std::string& text, const std::string& piece) {
     return count;
 }
 
+// A scene connects, steps, gets the acknowledgement and the reply 25, and leaves.
+void expect_a_step_served() {
+    SceneClient scene(scene_port);
+    ASSERT_TRUE(scene.connected());
+    scene.send(scene_frame(5));
+    EXPECT_EQ(scene.receive(12), acknowledgement);
+    EXPECT_EQ(scene.receive(13), done_reply);
+}
+
 // Stops the server as a console close does and checks that it ended in order.
 void stop_in_order(ServerProcess& server, int signalNumber = SIGTERM) {
     server.signal(signalNumber);
@@ -204,12 +213,7 @@ TEST(ServerEndToEnd, ALogThatCannotBeOpenedIsReportedOnceAndTheServerStillServes
     ServerProcess server;
     std::filesystem::create_directory(server.path("server.log"));
     ASSERT_TRUE(started_and_listening(server));
-    SceneClient scene(scene_port);
-    ASSERT_TRUE(scene.connected());
-    scene.send(scene_frame(5));
-    EXPECT_EQ(scene.receive(12), acknowledgement);
-    EXPECT_EQ(scene.receive(13), done_reply);
-    scene.close();
+    expect_a_step_served();
     stop_in_order(server);
 
     const std::string error = "ERROR: Log file server.log could not be opened for write access.";
@@ -275,12 +279,7 @@ TEST(ServerEndToEnd, ARestartedServerBindsAtOnce) {
     {
         ServerProcess server;
         ASSERT_TRUE(started_and_listening(server));
-        SceneClient scene(scene_port);
-        ASSERT_TRUE(scene.connected());
-        scene.send(scene_frame(5));
-        EXPECT_EQ(scene.receive(12), acknowledgement);
-        EXPECT_EQ(scene.receive(13), done_reply);
-        scene.close();
+        expect_a_step_served();
         stop_in_order(server);
     }
     ServerProcess again;
