@@ -35,4 +35,10 @@ struct allocation_hints {
 
 // The calling thread's block. Constant-initialised plain data, usable before main and from the
 // allocation functions themselves.
-extern thread_local constinit allocation_hints thread_allocation_hints;
+//
+// Reached with the local-exec model, which suits a block that is always part of the program
+// itself. The initial-exec form that other files would otherwise use is rewritten by the linker
+// into an instruction that sets no flags, after which the sanitizer build's null check of the
+// block's address can read stale flags and report a null block.
+extern thread_local constinit allocation_hints thread_allocation_hints
+    __attribute__((tls_model("local-exec")));
