@@ -11,8 +11,15 @@
 // side first, with no classifiers; the learning passes append to them. `free_lists` releases
 // both, operants side first.
 //
+// A classifier list grows only at its end, by emplace_back_locked, which the learning passes call
+// while the net runs: one classifier in its empty state, bound at once to the futureline element
+// it is made for. Nothing removes a classifier while the net runs.
+//
 // Ownership: a splitter owns its lists' items; it cannot be copied (a copy would share them).
-// Thread safety: the learning passes append under the net's lock; see classifiers.h.
+// Thread safety: an append changes a list's shape during a step while the status screen's
+// redraw may read the net, so emplace_back_locked holds the net's lock (flexi_semaphore) for the
+// whole append, its segment allocation included; the step passes read and write the classifiers
+// without it.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +31,7 @@
 #include "net/records/pipeline_levels.h"
 #include "net/records/record_declarations.h"
 #include "net/records/record_statistics.h"
+#include "runtime/my_flexi_semaphore.h"
 
 namespace ai {
 
@@ -31,9 +39,31 @@ namespace ai {
 template <class S>
 struct operant_assoc_cell_a<S, 1>
     : linked_list::segmented_linked_list_customsize<pipelines::output_classifier<S::pipeline>> {
+    using classifier_type = pipelines::output_classifier<S::pipeline>;
+    using target_type = typename classifier_type::target_type;
+
     operant_assoc_cell_a() = default;
     operant_assoc_cell_a(const operant_assoc_cell_a&) = delete;
     operant_assoc_cell_a& operator=(const operant_assoc_cell_a&) = delete;
+
+    // Appends one classifier at the end of the list, in its empty state (both banks empty, every
+    // activation weight 0.0), with `target` set to the given futureline element, and returns it.
+    // A new segment is appended (pool hint cleared around its allocation) when the list has no
+    // tail or its tail is full (73 or 12 classifiers); else the classifier takes the tail's next
+    // slot. Two appends for one element give two classifiers with equal targets.
+    // Holds the net's lock for the whole append and gives it back on every way out, also when
+    // the segment cannot be allocated (std::bad_alloc, the list as it was). A thread that holds
+    // the lock already enters again without waiting and leaves it held as before; any other
+    // thread waits until the holder is out. Throws myException when the lock cannot be taken.
+    // REQUIRES: target is a futureline element of the side's target population that outlives
+    // the classifier (the net's structure does not change while the net runs); a classifier
+    // bound to null is skipped by every pass.
+    classifier_type* emplace_back_locked(target_type* target) {
+        myFlexiSemaphoreLock net_lock;
+        classifier_type* classifier = this->emplace_back();
+        classifier->target = target;
+        return classifier;
+    }
 };
 
 // An empty side (pipelines 9 and 10): holds nothing.

@@ -12,21 +12,9 @@
 #include "runtime/allocation_hints.h"
 #include "runtime/my_exception.h"
 #include "tests/fresh_process.h"
+#include "tests/runtime/flexi_probe.h"
 
 namespace {
-
-// Whether another thread could take the semaphore right now.
-bool freeForOthers() {
-    bool taken = false;
-    std::thread probe([&] {
-        taken = flexi_semaphore.wait(0);
-        if (taken) {
-            flexi_semaphore.release();
-        }
-    });
-    probe.join();
-    return taken;
-}
 
 TEST(MyFlexiSemaphore, TheProcessInstanceHasSlotZeroAndCountsInTheHintBlock) {
     EXPECT_EQ(flexi_semaphore.getSlot(), 0);
