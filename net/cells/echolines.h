@@ -20,8 +20,8 @@
 //
 // Predictions: a predicting caller hands each prototype, as a prototype_record with its
 // activation, to the predicted cell of the target element that its step mode selects
-// (accumulate_for_step_mode). Within a step the predictions only add up; the net's advance at the
-// end of the step settles them.
+// (accumulate_for_step_mode; the step modes are named in net/records/prediction_walks.h). Within a
+// step the predictions only add up; the net's advance at the end of the step settles them.
 //
 // Every operation works in single precision in the order written, allocates nothing and reports
 // nothing. Thread safety: none of its own; the operations run in the thread of the controller's
@@ -37,19 +37,9 @@
 #include "math/cell_value.h"
 #include "net/cells/cell_settings.h"
 #include "net/records/element_records.h"
+#include "net/records/prediction_walks.h"
 
 namespace ai {
-
-// --- step modes ---
-
-// The step mode (an int32 that the predicting passes hand down) selects the predicted cell of a
-// futureline element that receives a prediction. Any value not named here selects none.
-inline constexpr int32_t step_mode_anneal = 0;    // second cell: anneal_inputs' association pass
-                                                  // and the update-output-lines pass
-inline constexpr int32_t step_mode_none = 1;      // no cell
-inline constexpr int32_t step_mode_step = 2;      // first cell and its l-prediction states: the
-                                                  // step's own predictions
-inline constexpr int32_t step_mode_evaluate = 3;  // third cell: the annealer's evaluation passes
 
 // A window total whose weight (or, failing that, whose sum) is smaller in magnitude than this is
 // treated as noise: the weight clears the whole value, the sum only itself.

@@ -18,6 +18,7 @@
 #include "net/records/pipeline_levels.h"
 #include "net/records/pipeline_root_records.h"
 #include "net/records/predicted_cells.h"
+#include "net/records/prediction_walks.h"
 #include "net/records/record_declarations.h"
 #include "net/records/record_statistics.h"
 #include "net/records/record_walks.h"
