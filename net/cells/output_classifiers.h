@@ -254,6 +254,36 @@ void learn_output_classifiers(operant_assoc_cell_a<S, 1>& list, const activation
     add_missing_classifiers(list, a, k, cells);
 }
 
+// The accounting of the targets that no classifier of the list predicts on line k: the claimed
+// flags of element k of the population are cleared, every classifier claims its target (several
+// may share one; a classifier without a target claims nothing), and in step mode step_mode_step
+// every unclaimed element whose first predicted cell has a value feeds that cell's l-prediction
+// statistics one empty prototype with activation 1, so that the statistics count the value as
+// unpredicted. In any other step mode only the flags change.
+// REQUIRES: the population is the list's target population, as for learn_output_classifiers.
+template <class S, class Population>
+void count_unpredicted(operant_assoc_cell_a<S, 1>& list, Population& cells, int32_t k,
+                       int32_t step_mode) {
+    clear_claimed_flags(cells, k);
+    linked_list::for_each_element(list, [](auto& classifier) {
+        if (classifier.target != nullptr) {
+            classifier.target->claimed = 1;
+        }
+    });
+    if (step_mode != step_mode_step) {
+        return;
+    }
+    linked_list::for_each_element(cells, [k](auto& cell) {
+        auto* element = current_line_element(cell, k);
+        if (element == nullptr || element->claimed != 0 ||
+            !element->first_predicted.value.has_value()) {
+            return;
+        }
+        const prototype_record unpredicted{empty_cell_value, empty_cell_value, 0.0f};
+        add_to_l_predictions(element->first_predicted, unpredicted, 1.0f);
+    });
+}
+
 // The learning trigger of element e of output line k: when e is active, its operants list learns
 // against the operant cells, then its inputs list against the input cells, each with a copy of
 // e's class vector as the activations.

@@ -396,3 +396,50 @@ TEST(Learning, AThirtyTwoPrototypeListLearnsWithItsThirtyTwoActivations) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Unpredicted targets
+
+TEST(UnpredictedTargets, OnlyUnclaimedElementsWithAValueCountAndOnlyInTheStepMode) {
+    struct row {
+        int32_t step_mode;
+        bool counts;
+    };
+    for (const row r : {row{ai::step_mode_step, true}, row{ai::step_mode_anneal, false},
+                        row{ai::step_mode_evaluate, false}, row{ai::step_mode_none, false}}) {
+        SCOPED_TRACE(r.step_mode);
+        populations_fixture p;
+        output_lines_fixture o;
+        auto& list = o.element(1, 0).splitter.operants_side.classifiers;
+        list.emplace_back_locked(&p.op(0, 1));
+        list.emplace_back_locked(&p.op(0, 1));               // two classifiers share one target
+        list.emplace_back_locked(nullptr);                   // claims nothing
+        p.op(0, 1).first_predicted.value = {1.0f, 1.0f};     // predicted
+        p.op(1, 1).first_predicted.value = {2.0f, 3.0f};     // unpredicted, with a value
+        p.op(2, 1).first_predicted.value = {5.0f, FLT_MIN};  // unpredicted, no value
+        p.op(2, 1).claimed = 1;  // a stale flag from another list is cleared first
+
+        ai::count_unpredicted(list, p.operants, 1, r.step_mode);
+
+        EXPECT_EQ(p.op(0, 1).claimed, 1);
+        EXPECT_EQ(p.op(1, 1).claimed, 0);
+        EXPECT_EQ(p.op(2, 1).claimed, 0);
+        EXPECT_EQ(p.op(0, 2).claimed, 0);  // another line number's element is not touched
+        const auto& counted = p.op(1, 1).first_predicted;
+        if (r.counts) {
+            // r = {0, FLT_MIN}, a = 1, b = 3: d = 3 + FLT_MIN (which rounds to 3), influence
+            // 1/3, prediction {0, 3}, one contribution; the same for the second statistics.
+            EXPECT_FLOAT_EQ(counted.first_l_prediction.influence_sum, 1.0f / 3.0f);
+            EXPECT_EQ(counted.first_l_prediction.contribution_count, 1.0f);
+            EXPECT_EQ(counted.first_l_prediction.prediction.sum, 0.0f);
+            EXPECT_EQ(counted.second_l_prediction.contribution_count, 1.0f);
+        } else {
+            EXPECT_EQ(counted.first_l_prediction.contribution_count, 0.0f);
+            EXPECT_EQ(counted.second_l_prediction.contribution_count, 0.0f);
+        }
+        for (const auto* untouched : {&p.op(0, 1).first_predicted, &p.op(2, 1).first_predicted}) {
+            EXPECT_EQ(untouched->first_l_prediction.contribution_count, 0.0f);
+            EXPECT_EQ(untouched->first_l_prediction.influence_sum, 0.0f);
+        }
+    }
+}
