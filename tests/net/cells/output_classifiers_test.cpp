@@ -11,12 +11,15 @@
 #include <string>
 #include <vector>
 
+#include "cell_populations.h"
 #include "net/cells/output_classifiers.h"
 #include "net/records/element_records.h"
 
 namespace {
 
 using ai::cell_value;
+using cells_test::same_value;
+using cells_test::targets_of;
 
 constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 const cell_value empty{0.0f, FLT_MIN};
@@ -42,16 +45,6 @@ void set_vector(pipelines::operant_line_cell<3>& element, const std::vector<floa
     for (int i = 0; i < 4; ++i) {
         element.value[i] = i < static_cast<int>(lanes.size()) ? lanes[i] : 0.0f;
     }
-}
-
-// Equal bits, field by field.
-testing::AssertionResult same_value(const cell_value& actual, const cell_value& expected) {
-    if (std::memcmp(&actual, &expected, sizeof(cell_value)) == 0) {
-        return testing::AssertionSuccess();
-    }
-    return testing::AssertionFailure()
-           << "got {" << actual.sum << ", " << actual.weight << "}, expected {" << expected.sum
-           << ", " << expected.weight << "}";
 }
 
 template <int N>
@@ -274,14 +267,6 @@ struct populations_fixture {
         return *inputs.at(cell)->echoline_container.futurelines.at(k);
     }
 };
-
-// The targets of a list's classifiers, in list order.
-template <class List>
-std::vector<const void*> targets_of(List& list) {
-    std::vector<const void*> targets;
-    linked_list::for_each_element(list, [&](auto& c) { targets.push_back(c.target); });
-    return targets;
-}
 
 TEST(Learning, EveryTargetWithAValueGetsOneClassifierAndASecondCallAddsNone) {
     populations_fixture p;
