@@ -1,7 +1,7 @@
 // The list operations with which the records build and release their nested lists: emptying a
 // header in place, resizing with the destroy hooks and the resize statistics, resizing with the
-// new elements numbered by their position, and the counted clear that runs every element's
-// destroy hook before it empties the list.
+// new elements numbered by their position, the counted clear that runs every element's destroy
+// hook before it empties the list, and the release that also frees a kept empty tail.
 //
 // They work on any segmented list of element records (record_declarations.h); resize_indexed
 // needs elements that carry an index word (`index`, a signed 32-bit position).
@@ -93,6 +93,16 @@ void clear_counted(L& list) {
         it.advance(&at_end);
     }
     list.clear();
+}
+
+// Empties the list as clear_counted does, then frees a kept empty tail as well: the release of a
+// list whose owner goes away, which must not leave an item behind. A loaded net may hold a list
+// whose only item is empty (the list code's truncations leave such lists), and releasing the net
+// frees it.
+template <class L>
+void release_counted(L& list) {
+    clear_counted(list);
+    list.pop_back(true, true);  // on a list without elements: frees the empty items, pops nothing
 }
 
 }  // namespace linked_list

@@ -43,14 +43,6 @@ void for_each_entry(const operant_input_energy_levels_struct::levels_list& list,
     linked_list::for_each_element(*walkable(list), f);
 }
 
-// Releases every item of an entry's values list, a kept empty tail included.
-void release_values(operant_input_energy_level_struct& entry) {
-    entry.free_values();
-    if (entry.values.tail != nullptr) {
-        entry.values.pop_back(false, true);  // frees the empty items and removes nothing
-    }
-}
-
 // A sorted copy puts the greater key first; NaN keys after every other key.
 bool goes_before(const energy_level_pair& a, const energy_level_pair& b) {
     if (std::isnan(b.key)) {
@@ -76,6 +68,11 @@ void operant_input_energy_level_struct::reset() {
 void operant_input_energy_level_struct::free_values() {
     values.resize(0, true, true);
     values.clear();
+}
+
+void operant_input_energy_level_struct::release() {
+    free_values();
+    values.pop_back(false, true);  // without values: frees a kept empty tail
 }
 
 void operant_input_energy_level_struct::set_value_count(int32_t n) {
@@ -127,6 +124,11 @@ void operant_input_energy_levels_struct::free_levels() {
     levels.clear();
 }
 
+void operant_input_energy_levels_struct::release() {
+    free_levels();
+    levels.pop_back(true, true);  // without levels: frees a kept empty tail
+}
+
 void operant_input_energy_levels_struct::reset() {
     lowest_level = 0.0f;
     best_key = 0.0f;
@@ -142,7 +144,7 @@ void operant_input_energy_levels_struct::set_level_count(int32_t n) {
         return;
     }
     while (levels.size() > n) {
-        release_values(*levels.last());
+        levels.last()->release();
         levels.pop_back(false, true);
     }
     levels.grow_to(n);

@@ -15,10 +15,11 @@
 // at the time of measuring minus the lowest level, 0.0 without entries; the estimates read it).
 //
 // Ownership: a table owns its levels list and, through it, every entry's values list; an entry
-// owns its values list. Releasing goes through free_levels and free_values, which are the list
-// rows' destroy hooks, and through set_level_count and move_from; destructors free nothing. A
-// copy would share the lists' items, so neither record can be copied; a table changes owner
-// only through move_from.
+// owns its values list. free_levels and free_values leave a list that holds no elements as it is
+// (a kept empty tail stays); release, which the list rows' destroy hooks and the cells' destroy
+// hooks run, frees that item as well, and so do set_level_count and move_from; destructors free
+// nothing. A copy would share the lists' items, so neither record can be copied; a table changes
+// owner only through move_from.
 //
 // The advance and the clearing of the cell states never touch a table: it is kept across steps
 // and only the annealing writes it.
@@ -58,8 +59,12 @@ struct operant_input_energy_level_struct {
     void reset();
 
     // Releases the values: while the list holds values, every item is freed; a list without
-    // values keeps what it has (a kept empty tail stays owned). The level list's destroy hook.
+    // values keeps what it has (a kept empty tail stays owned).
     void free_values();
+
+    // free_values, then a kept empty tail freed as well: the entry goes away and leaves no item
+    // behind. The level list's destroy hook.
+    void release();
 
     // Resizes the values list to n values, new values 0.0; shrinking keeps the last item it
     // empties. A negative n is refused. Throws std::bad_alloc when an item cannot be allocated.
@@ -77,7 +82,7 @@ struct operant_input_energy_level_struct {
 
     // The level list's row.
     void init() { reset(); }
-    void destroy() { free_values(); }
+    void destroy() { release(); }
 };
 
 // One entry of a sorted copy of a table: a level's key and level.
@@ -118,8 +123,12 @@ struct operant_input_energy_levels_struct {
 
     // Releases the levels: while the list holds levels, every level's values are freed by its
     // destroy hook and then every item of the levels list; a list without levels keeps what it
-    // has (a kept empty tail stays owned). The table's part of its cell's destroy hook.
+    // has (a kept empty tail stays owned).
     void free_levels();
+
+    // free_levels, then a kept empty tail of the levels list freed as well: the table goes away
+    // with its cell and leaves no item behind. The table's part of its cell's destroy hook.
+    void release();
 
     // The three floats 0.0; the levels freed and the list grown again to the same number of
     // fresh levels (key and level 0.0, no values); values-per-level kept. Throws std::bad_alloc
@@ -172,7 +181,7 @@ struct operant_input_energy_levels_struct {
                               const operant_input_energy_levels_struct& table);
 
     // The row of a list of tables.
-    void destroy() { free_levels(); }
+    void destroy() { release(); }
 };
 
 }  // namespace ai

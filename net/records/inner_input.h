@@ -82,7 +82,7 @@ struct simulated_annealable_input<S, 1> : simulated_annealable_input__PW<S> {
 
     // Releases the table's levels, then the classifier's echoline lists.
     void destroy() {
-        energy_levels.free_levels();
+        energy_levels.release();
         this->input_classifier.destroy();
     }
 };

@@ -134,7 +134,7 @@ struct operant_output_cell_with_echolines_ct<S, 1> : operant_output_cell_with_ec
     // Releases the table's levels, then the classifier's echoline lists; the values and the index
     // word stay.
     void destroy() {
-        energy_levels.free_levels();
+        energy_levels.release();
         this->input_classifier.destroy();
         pipelines::count(pipelines::statistics.values_destroyed_counter, 2);
     }

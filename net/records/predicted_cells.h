@@ -108,10 +108,11 @@ struct additive_cell_to_be_predicted_ct<S, 1> : additive_cell_to_be_predicted_ct
     }
 
     // Level 14: walks the pointer list (the association cells pointed to are not owned) and
-    // empties it, freeing its items; the owner pointer and the values stay. Counts one cell value
-    // destroyed.
+    // empties it, freeing its items, a kept empty tail included; the owner pointer and the values
+    // stay. Counts one cell value destroyed.
     void destroy() requires(S::level == 14) {
         this->assoc_cells.clear();
+        this->assoc_cells.pop_back(false, true);  // without elements: frees a kept empty tail
         pipelines::count(pipelines::statistics.values_destroyed_counter);
     }
 };

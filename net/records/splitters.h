@@ -132,7 +132,8 @@ struct splitter<S, 1> : splitter__PW<S> {
         }
     }
 
-    // Releases both classifier lists, operants side first, freeing every item.
+    // Releases both classifier lists, operants side first, freeing every item (a kept empty tail
+    // included).
     void free_lists() {
         if constexpr (has_lists) {
             free_list(operants_side.classifiers);
@@ -149,7 +150,7 @@ struct splitter<S, 1> : splitter__PW<S> {
         pipelines::count(pipelines::statistics.splitter_lists_cleared);
         pipelines::count(pipelines::statistics.splitter_classifiers_released,
                          static_cast<uint32_t>(list.size()));
-        linked_list::clear_counted(list);
+        linked_list::release_counted(list);
     }
 };
 

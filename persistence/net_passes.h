@@ -1,0 +1,47 @@
+// The two passes of a net file over one archive: the roots pass, which archives the four root
+// pointers and with each root every list, item and element of the net; then the contents pass,
+// which adds what points backwards or across the net: every item's `prev` link, every output
+// classifier's `target`, every association-cell pointer and every pointer segment's owning list.
+//
+// A load runs the roots pass into the reader's own roots (net_iarchive::loaded_roots), checking
+// every list and record as it completes, then the contents pass, checking every link against the
+// net already loaded: an item's `prev` must be the item before it; a target must be a futureline
+// element of the population its classifier predicts (the reader's class check sees to that); an
+// owning-list pointer must carry the list whose segment holds it, after which the segment points
+// at the list itself and the extra pointer-list object the file carries is released on commit.
+// Only then may the caller commit the load (net_iarchive::commit_load) and install the roots.
+//
+// Thread safety: the passes take no lock; the callers hold the net's locks (the load the flexi
+// lock, the save runs while no pass changes the net).
+#pragma once
+
+#include <istream>
+#include <ostream>
+
+#include "persistence/net_archive.h"
+#include "persistence/net_roots.h"
+
+namespace persistence {
+
+// The roots pass on save: the serialize prologue, then the four root pointers, each followed at
+// once by its root in full. REQUIRES: all four roots exist.
+void save_net_roots(net_oarchive& ar, const net_roots& roots);
+// The contents pass on save.
+void save_net_contents(net_oarchive& ar, const net_roots& roots);
+
+// The roots pass on load, into ar.loaded_roots(). Throws on an archive error or a failed check.
+void load_net_roots(net_iarchive& ar);
+// The contents pass on load, over ar.loaded_roots(). Throws on an archive error or a failed
+// check.
+void load_net_contents(net_iarchive& ar);
+
+// A whole net file: the header, the roots pass, the contents pass. Throws the archive's error
+// when the stream fails; what reached the stream by then is an incomplete file.
+void write_net_archive(std::ostream& os, const net_roots& roots);
+
+// Reads a whole net file and hands its roots over to the caller, who then owns them (and
+// releases them as the net releases its roots). Throws on a failed read or check, leaving
+// nothing behind.
+net_roots read_net_archive(std::istream& is);
+
+}  // namespace persistence

@@ -1,0 +1,119 @@
+// Saving a filled net and loading it back: the loaded net saves to the same bytes, keeps the same
+// links between classifiers, cells and association cells, starts every list with an empty cache
+// and every energy level at 0.0, points every pointer segment at its own list, and is released
+// without a block left behind (kept empty tails included).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "net/pipeline_roots.h"
+#include "persistence/net_passes.h"
+#include "runtime/memory_manager.h"
+#include "tests/hint_defaults.h"
+#include "tests/persistence/net_filler.h"
+#include "tests/persistence/net_walk.h"
+
+namespace {
+
+using persistence::net_roots;
+using persistence_test::fill_plan;
+using persistence_test::for_each_list;
+using persistence_test::link_positions;
+using persistence_test::net_filler;
+
+net_roots current_roots() {
+    return {inputs_pipeline, outputs_pipeline, assoc_cells_pipeline, operants_pipeline};
+}
+
+std::string save(const net_roots& roots) {
+    std::ostringstream out;
+    persistence::write_net_archive(out, roots);
+    return out.str();
+}
+
+net_roots load(const std::string& file) {
+    std::istringstream in(file);
+    return persistence::read_net_archive(in);
+}
+
+// Releases the net in the globals and puts the loaded roots in their place.
+void install(const net_roots& roots) {
+    ai::free_pipelines();
+    inputs_pipeline = roots.inputs;
+    outputs_pipeline = roots.outputs;
+    assoc_cells_pipeline = roots.assoc_cells;
+    operants_pipeline = roots.operants;
+}
+
+class NetRoundTrip : public testing::TestWithParam<fill_plan> {
+  protected:
+    void SetUp() override {
+        reset_thread_allocation_hints();
+        blocks_before = live_block_count();
+    }
+    void TearDown() override {
+        ai::free_pipelines();
+        EXPECT_EQ(live_block_count(), blocks_before);
+    }
+
+    int64_t blocks_before = 0;
+};
+
+// Every list with items resolves an index, so that its cache is set when the net is saved.
+void touch_caches(const net_roots& net) {
+    for_each_list(net, [](auto& list) {
+        if (list.count > 0) {
+            list.get(list.count - 1);
+        }
+    });
+}
+
+TEST_P(NetRoundTrip, SaveLoadSaveIsByteIdenticalWithTheSameLinks) {
+    net_filler(20240611u).fill(GetParam());
+    touch_caches(current_roots());
+    const std::string first = save(current_roots());
+    const std::vector<int64_t> links = link_positions(current_roots());
+
+    install(load(first));
+    const net_roots loaded = current_roots();
+    EXPECT_EQ(link_positions(loaded), links);
+    int lists = 0;
+    for_each_list(loaded, [&](auto& list) {
+        ++lists;
+        EXPECT_EQ(list.cached_index, -1);
+        EXPECT_EQ(list.cached_item, nullptr);
+        using element = typename std::remove_reference_t<decltype(list)>::element_type;
+        if constexpr (requires(element & e) { e.cell; }) {
+            EXPECT_EQ(list.get_owner(), nullptr);
+            for (auto* item = list.head; item != nullptr; item = item->next) {
+                EXPECT_EQ(item->segment.container, &list);
+            }
+        }
+        if constexpr (std::is_same_v<element, ai::operant_input_energy_level_struct>) {
+            persistence_test::each_element(
+                list, [](ai::operant_input_energy_level_struct& l) { EXPECT_EQ(l.level, 0.0f); });
+        }
+    });
+    EXPECT_GT(lists, 2 * pipelines::assoc_cells_root::splitter_count);
+
+    EXPECT_EQ(save(loaded), first);
+}
+
+fill_plan plan(int32_t inputs, int32_t outputs, int32_t operants, bool special) {
+    fill_plan p;
+    p.inputs = inputs;
+    p.outputs = outputs;
+    p.operants = operants;
+    p.special_lists = special;
+    return p;
+}
+
+INSTANTIATE_TEST_SUITE_P(Plans, NetRoundTrip,
+                         testing::Values(plan(4, 4, 1, true), plan(3, 1, 1, true),
+                                         plan(1, 0, 0, false), plan(0, 2, 1, true),
+                                         plan(0, 0, 0, false)));
+
+}  // namespace
