@@ -111,9 +111,16 @@ fill_plan plan(int32_t inputs, int32_t outputs, int32_t operants, bool special) 
     return p;
 }
 
+std::string plan_name(const testing::TestParamInfo<fill_plan>& info) {
+    const fill_plan& p = info.param;
+    return "inputs_" + std::to_string(p.inputs) + "_outputs_" + std::to_string(p.outputs) +
+           "_operants_" + std::to_string(p.operants) + (p.special_lists ? "_special_lists" : "");
+}
+
 INSTANTIATE_TEST_SUITE_P(Plans, NetRoundTrip,
                          testing::Values(plan(4, 4, 1, true), plan(3, 1, 1, true),
                                          plan(1, 0, 0, false), plan(0, 2, 1, true),
-                                         plan(0, 0, 0, false)));
+                                         plan(0, 0, 0, false)),
+                         plan_name);
 
 }  // namespace
