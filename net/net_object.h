@@ -13,7 +13,11 @@
 //   → `ai::operant_quinde1_with_echolines_ct` (the one class that is instantiated: settings and
 //   counts, value access, the end-of-step advance; operation 12 over inputs, outputs and
 //   operants).
-// The virtual operations are declared in the order of their numbers. No class has a virtual
+// The virtual operations are declared in the order of their numbers. Operations 2 to 5, the two
+// passes of the net file on save and on load, have no body but in the operant net; they are
+// declared with the net rather than with the collection because the archives are the net's
+// (persistence sits above the records), which keeps their numbers. Operations 6 and 7, the update
+// walks, belong between them and operation 8. Files: net/net_file.cpp. No class has a virtual
 // destructor: the net is deleted as its most derived class, which is final, and the bases'
 // destructors are protected.
 //
@@ -30,13 +34,23 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
+#include <string>
 
 #include "math/cell_value.h"
 #include "net/net_value_access.h"
 #include "net/pipeline_roots.h"
 #include "net/records/element_records.h"
 
+namespace persistence {
+class net_oarchive;
+class net_iarchive;
+}  // namespace persistence
+
 namespace ai {
+
+// The size of a buffer that holds every name net_file_name forms, its terminating zero included.
+inline constexpr int net_file_name_capacity = 64;
 
 // The floating-point mode the net computes in, set on the calling thread only: SSE flush-to-zero
 // and denormals-are-zero where the processor has them (setup_sse_flags), every SSE exception
@@ -56,6 +70,37 @@ class quinde_1_net_ct : public PC {
     // four roots built. Throws std::bad_alloc when a root cannot be built (nothing is left
     // built, and no net object exists).
     quinde_1_net_ct();
+
+    // --- the net file ---
+
+    // Operations 2 to 5: the roots pass and the contents pass of the net file, on save and on
+    // load (persistence/net_passes.h). The version is -1 and is not read.
+    virtual void save_roots(persistence::net_oarchive& archive, int version) = 0;
+    virtual void load_roots(persistence::net_iarchive& archive, int version) = 0;
+    virtual void save_contents(persistence::net_oarchive& archive, int version) = 0;
+    virtual void load_contents(persistence::net_iarchive& archive, int version) = 0;
+
+    // Operation 8: the default name of the net's file, with its terminating zero: "net_", the
+    // number 4, the file suffix, ".dat". REQUIRES: the buffer holds net_file_name_capacity
+    // characters.
+    virtual void net_file_name(char* buffer) const;
+
+    // Operation 9: writes the net file's archive (header, roots pass, contents pass) to the
+    // stream, then clears the thread's pool_hint and free_check_bits, also when the archive
+    // fails. Takes no lock. Throws the archive's error when the stream fails; the net is not
+    // changed.
+    virtual void save_to_archive(std::ostream& stream);
+
+    // Operation 10: under the net's lock, releases the roots and loads the net from the stream:
+    // the header, the roots pass and the contents pass into roots of the load's own, checked as
+    // they are read, installed only when the whole load succeeded. True then; false on any
+    // refusal or failure, with every root missing and nothing left behind. During the load the
+    // thread's alignment is 16 (kept); afterwards alignment and keep_alignment are back to what
+    // they were and pool_hint and free_check_bits are 0.
+    virtual bool load_from_archive(std::istream& stream);
+
+    // The default name formed by operation 8.
+    std::string default_file_name() const;
 
   protected:
     // Releases the four roots.
@@ -77,6 +122,10 @@ class quinde_1_with_echolines_ct : public quinde_1_net_ct<PC> {
     // empty in this net structure (it would walk its lists and change nothing), so the walk over
     // the cells is left out and the operation changes nothing. Runs under the caller's lock.
     virtual void apply_parameters() {}
+
+    // Operation 8: "net_c_", the two settings each followed by "_", the number 4, the file
+    // suffix, ".dat". REQUIRES: as for the base's.
+    void net_file_name(char* buffer) const override;
 
     // Operation 12: clears the time-dependent state of every input cell (its value ring, its
     // futureline elements' values, its classifier's echoline memory), under the net's lock.
@@ -114,6 +163,35 @@ class operant_quinde1_with_echolines_ct final : public quinde_1_with_echolines_c
     int32_t input_count() const { return inputs_pipeline->size(); }
     int32_t output_count() const { return outputs_pipeline->size(); }
     int32_t operant_count() const { return operants_pipeline->size(); }
+
+    // --- the net file (net/net_file.cpp) ---
+
+    // Operations 2 to 5 over the four roots (save) or over the load's own roots (load).
+    void save_roots(persistence::net_oarchive& archive, int version) override;
+    void load_roots(persistence::net_iarchive& archive, int version) override;
+    void save_contents(persistence::net_oarchive& archive, int version) override;
+    void load_contents(persistence::net_iarchive& archive, int version) override;
+
+    // Operation 8: "net_o_", the two settings each followed by "_", the number 4, the file
+    // suffix, ".dat": net_o_30_6_4_insightful_operant_7.dat with the controller's settings.
+    // REQUIRES: as for the base's.
+    void net_file_name(char* buffer) const override;
+
+    // Saves the net to the named file (null: the default name at this moment). The archive is
+    // written to a temporary file beside it, flushed and closed, and renamed over the name only
+    // when all of it was written; on any failure the temporary file is removed, the file of that
+    // name stays as it was, and the failure is shown on the console and appended to
+    // "syslog.log" with its reason. No lock; nothing is reported to the caller.
+    void save_net(const char* name);
+
+    // Loads the net from the named file (null: the default name at this moment), under the net's
+    // lock: the roots are released; a missing or empty file, one that cannot be opened and one
+    // that operation 10 refuses give false and four new empty roots. Throws std::bad_alloc
+    // only when the empty roots cannot be built.
+    bool load_net(const char* name);
+
+    // load_net, then clear_cell_states when `clear` is set; the result of load_net.
+    bool load_net_and_clear(const char* name, bool clear);
 
     // --- end of step and reset ---
 

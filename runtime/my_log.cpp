@@ -22,6 +22,17 @@ myLog::myLog() : textBuffer_(std::ofstream::rdbuf()) {
 
 myLog::myLog(const std::string& name) : myLog(name, 1) {}
 
+myLog::myLog(unopened) : textBuffer_(std::ofstream::rdbuf()) {
+    std::ios::rdbuf(&textBuffer_);
+    startTime_ = now();
+}
+
+void myLog::appendEntry(const std::string& name, const std::string& text) {
+    myLog log{unopened{}};
+    log.openAppend(name);
+    log.writeText(text);
+}
+
 myLog::myLog(const std::string& name, int32_t state) : textBuffer_(std::ofstream::rdbuf()) {
     std::ios::rdbuf(&textBuffer_);
     startTime_ = now();

@@ -53,6 +53,10 @@ class myLog : public std::ofstream {
     // Writes the text as one put and flushes; dropped while the log is off or failed.
     void writeText(const std::string& text);
 
+    // Appends one text to the named log file (or "syslog.log"), framed as every log is: the
+    // header line, the text, the footer. What the file held stays.
+    static void appendEntry(const std::string& name, const std::string& text);
+
     const std::string& getName() const { return name_; }
     int32_t getState() const { return state_; }
 
@@ -63,6 +67,9 @@ class myLog : public std::ofstream {
 
   private:
     enum class openMode { write, append };
+    // A log that has opened no file yet.
+    struct unopened {};
+    explicit myLog(unopened);
     void openFile(const std::string& name, openMode mode);
     static int64_t now();
 

@@ -191,6 +191,7 @@ TEST_F(NetObject, LockedOperationsWaitWhileAnotherThreadHoldsTheNetLock) {
         {"set_output_count", [](ai::operant_net& n) { n.set_output_count(2); }},
         {"set_operant_count", [](ai::operant_net& n) { n.set_operant_count(); }},
         {"clear_cell_states", [](ai::operant_net& n) { n.clear_cell_states(); }},
+        {"load_net", [](ai::operant_net& n) { n.load_net("net_object_test_no_such_file.dat"); }},
     };
     for (const auto& op : operations) {
         std::atomic<bool> done{false};
