@@ -41,12 +41,6 @@ void write_file(const std::string& name, const std::string& bytes) {
     out << bytes;
 }
 
-bool hints_are_defaults() {
-    const allocation_hints& h = thread_allocation_hints;
-    return h.pool_hint == 0 && h.free_check_bits == 0 && h.alignment == 4 &&
-           h.keep_pool_hint == 0 && h.keep_alignment == 0 && h.pool_selector == 0;
-}
-
 // A file of the test's own in the working directory, removed before and after the test (tests of
 // one program may run at the same time, each with its own names).
 class scratch_file {
@@ -85,7 +79,7 @@ class NetFile : public NetFixture {
         reset_thread_allocation_hints();
     }
     void TearDown() override {
-        EXPECT_TRUE(hints_are_defaults());
+        EXPECT_TRUE(thread_allocation_hints_are_defaults());
         EXPECT_EQ(flexi_semaphore.entryCount(), 0);
         NetFixture::TearDown();
     }
@@ -202,7 +196,7 @@ TEST_F(NetFile, FailedLoadsLeaveAnEmptyNetAndNothingBehind) {
         EXPECT_FALSE(net->load_net(file->c_str())) << file->name();
         expect_empty_net(*net);
         EXPECT_EQ(live_block_count(), empty_net_blocks) << file->name();
-        EXPECT_TRUE(hints_are_defaults()) << file->name();
+        EXPECT_TRUE(thread_allocation_hints_are_defaults()) << file->name();
         EXPECT_EQ(flexi_semaphore.entryCount(), 0) << file->name();
     }
 }
@@ -274,7 +268,7 @@ TEST_F(NetFile, ASaveThatFailsPartWayLeavesTheLastFileAsItWas) {
         EXPECT_FALSE(reason.empty()) << limit;
         EXPECT_EQ(read_file(file.name()), last) << limit;
         EXPECT_FALSE(std::filesystem::exists(file.name() + ai::replacing_file_ending)) << limit;
-        EXPECT_TRUE(hints_are_defaults()) << limit;
+        EXPECT_TRUE(thread_allocation_hints_are_defaults()) << limit;
     }
     n.save_net(file.c_str());
     EXPECT_NE(read_file(file.name()), last);
@@ -345,7 +339,7 @@ TEST_F(NetFile, DamagedFilesLoadAsFailedLoadsOrCheckedNetsWithNothingLeftBehind)
         }
         loading.load_net("net_file_test_no_such_file.dat");
         EXPECT_EQ(live_block_count(), empty_net_blocks) << k;
-        EXPECT_TRUE(hints_are_defaults()) << k;
+        EXPECT_TRUE(thread_allocation_hints_are_defaults()) << k;
         EXPECT_EQ(flexi_semaphore.entryCount(), 0) << k;
         if (std::chrono::steady_clock::now() - start > std::chrono::seconds(20)) {
             break;

@@ -2,12 +2,11 @@
 // full, and single records whose archived order differs from their declared order.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 
 #include "net/pipeline_roots.h"
-#include "persistence/net_passes.h"
 #include "tests/persistence/archive_bytes.h"
+#include "tests/persistence/net_archives.h"
 
 namespace {
 
@@ -17,15 +16,6 @@ class NetFileBytes : public testing::Test {
   protected:
     void SetUp() override { ai::build_pipelines(); }
     void TearDown() override { ai::free_pipelines(); }
-
-    static persistence::net_roots roots() {
-        return {inputs_pipeline, outputs_pipeline, assoc_cells_pipeline, operants_pipeline};
-    }
-    static std::string save() {
-        std::ostringstream out;
-        persistence::write_net_archive(out, roots());
-        return out.str();
-    }
 };
 
 // An empty list header of a class not seen before: its class information, count 0, and two null
@@ -97,7 +87,7 @@ TEST_F(NetFileBytes, AnEmptyNetIsTheHeaderAndFourRootsWithEmptyLists) {
     empty_list_header(b);
     // no list has a head: the contents pass adds nothing
 
-    const std::string file = save();
+    const std::string file = persistence_test::save(persistence_test::current_roots());
     ASSERT_EQ(file.size(), b.size());
     EXPECT_EQ(file, b.str());
 }

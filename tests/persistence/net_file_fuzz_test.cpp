@@ -15,37 +15,18 @@
 #include "runtime/allocation_hints.h"
 #include "runtime/memory_manager.h"
 #include "tests/hint_defaults.h"
+#include "tests/persistence/net_archives.h"
 #include "tests/persistence/net_filler.h"
 
 namespace {
 
 using persistence::net_roots;
+using persistence_test::release;
+using persistence_test::save;
 using clock_type = std::chrono::steady_clock;
 
 // The time each loop may take.
 constexpr std::chrono::seconds loop_budget{20};
-
-std::string save(const net_roots& roots) {
-    std::ostringstream out;
-    persistence::write_net_archive(out, roots);
-    return out.str();
-}
-
-// Releases a loaded net as the net releases its roots.
-void release(const net_roots& roots) {
-    ai::free_pipelines();
-    inputs_pipeline = roots.inputs;
-    outputs_pipeline = roots.outputs;
-    assoc_cells_pipeline = roots.assoc_cells;
-    operants_pipeline = roots.operants;
-    ai::free_pipelines();
-}
-
-bool hints_are_defaults() {
-    const allocation_hints& h = thread_allocation_hints;
-    return h.pool_hint == 0 && h.free_check_bits == 0 && h.alignment == 4 &&
-           h.keep_pool_hint == 0 && h.keep_alignment == 0 && h.pool_selector == 0;
-}
 
 // Loads the bytes; a net that loads must save, load and save again to the same bytes. Returns
 // whether the bytes loaded. Leaves no block behind either way.
@@ -55,18 +36,16 @@ bool load_and_check(const std::string& bytes, const char* what, std::size_t wher
     {
         net_roots net;
         {
-            std::istringstream in(bytes);
             try {
-                net = persistence::read_net_archive(in);
+                net = persistence_test::load(bytes);
                 loaded = true;
             } catch (const std::exception&) {
             }
         }
         if (loaded) {
             const std::string again = save(net);
-            std::istringstream in(again);
             net_roots second;
-            EXPECT_NO_THROW(second = persistence::read_net_archive(in)) << what << " " << where;
+            EXPECT_NO_THROW(second = persistence_test::load(again)) << what << " " << where;
             if (second.inputs != nullptr) {
                 EXPECT_EQ(save(second), again) << what << " " << where;
                 release(second);
@@ -75,7 +54,7 @@ bool load_and_check(const std::string& bytes, const char* what, std::size_t wher
         }
     }
     EXPECT_EQ(live_block_count(), before) << what << " " << where;
-    EXPECT_TRUE(hints_are_defaults()) << what << " " << where;
+    EXPECT_TRUE(thread_allocation_hints_are_defaults()) << what << " " << where;
     return loaded;
 }
 
@@ -100,7 +79,7 @@ class NetFileFuzz : public testing::Test {
         }
         list.pop_back(true, false);
         inputs_pipeline->at(0)->energy_levels().levels.at(1)->set_value_count(0);
-        file = save({inputs_pipeline, outputs_pipeline, assoc_cells_pipeline, operants_pipeline});
+        file = save(persistence_test::current_roots());
         ai::free_pipelines();
     }
 

@@ -19,34 +19,18 @@
 #include "runtime/memory_manager.h"
 #include "tests/hint_defaults.h"
 #include "tests/persistence/archive_bytes.h"
+#include "tests/persistence/net_archives.h"
 #include "tests/persistence/net_filler.h"
 
 namespace {
 
 using persistence_test::archive_bytes;
 
-persistence::net_roots current_roots() {
-    return {inputs_pipeline, outputs_pipeline, assoc_cells_pipeline, operants_pipeline};
-}
+using persistence_test::current_roots;
+using persistence_test::release;
 
 std::string save_current() {
-    std::ostringstream out;
-    persistence::write_net_archive(out, current_roots());
-    return out.str();
-}
-
-// Releases a loaded net as the net releases its roots (the globals are in use: they are kept).
-void release(const persistence::net_roots& loaded) {
-    const persistence::net_roots kept = current_roots();
-    inputs_pipeline = loaded.inputs;
-    outputs_pipeline = loaded.outputs;
-    assoc_cells_pipeline = loaded.assoc_cells;
-    operants_pipeline = loaded.operants;
-    ai::free_pipelines();
-    inputs_pipeline = kept.inputs;
-    outputs_pipeline = kept.outputs;
-    assoc_cells_pipeline = kept.assoc_cells;
-    operants_pipeline = kept.operants;
+    return persistence_test::save(current_roots());
 }
 
 // Why the reader refuses the bytes ("" when it loads them, and then releases what it loaded); a
@@ -56,9 +40,8 @@ std::string refusal(const std::string& bytes) {
     reason.reserve(256);  // so that the reason takes no block of its own
     const int64_t before = live_block_count();
     {
-        std::istringstream in(bytes);
         try {
-            release(persistence::read_net_archive(in));
+            release(persistence_test::load(bytes));
         } catch (const std::exception& e) {
             reason = e.what();
             reason += " ";  // a refusal is never empty

@@ -5,48 +5,27 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "net/pipeline_roots.h"
-#include "persistence/net_passes.h"
 #include "runtime/memory_manager.h"
 #include "tests/hint_defaults.h"
+#include "tests/persistence/net_archives.h"
 #include "tests/persistence/net_filler.h"
 #include "tests/persistence/net_walk.h"
 
 namespace {
 
 using persistence::net_roots;
+using persistence_test::current_roots;
 using persistence_test::fill_plan;
 using persistence_test::for_each_list;
+using persistence_test::install;
 using persistence_test::link_positions;
+using persistence_test::load;
 using persistence_test::net_filler;
-
-net_roots current_roots() {
-    return {inputs_pipeline, outputs_pipeline, assoc_cells_pipeline, operants_pipeline};
-}
-
-std::string save(const net_roots& roots) {
-    std::ostringstream out;
-    persistence::write_net_archive(out, roots);
-    return out.str();
-}
-
-net_roots load(const std::string& file) {
-    std::istringstream in(file);
-    return persistence::read_net_archive(in);
-}
-
-// Releases the net in the globals and puts the loaded roots in their place.
-void install(const net_roots& roots) {
-    ai::free_pipelines();
-    inputs_pipeline = roots.inputs;
-    outputs_pipeline = roots.outputs;
-    assoc_cells_pipeline = roots.assoc_cells;
-    operants_pipeline = roots.operants;
-}
+using persistence_test::save;
 
 class NetRoundTrip : public testing::TestWithParam<fill_plan> {
   protected:

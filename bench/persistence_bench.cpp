@@ -1,0 +1,76 @@
+// The net file's speed: saving a large filled net into an archive in memory and loading it back
+// (with every check the reader makes), beside a plain copy of the same number of bytes.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "net/pipeline_roots.h"
+#include "persistence/net_passes.h"
+#include "tests/persistence/net_archives.h"
+#include "tests/persistence/net_filler.h"
+
+namespace {
+
+using persistence_test::current_roots;
+using persistence_test::save;
+
+// A large net: four inputs and outputs, a quarter of the association cells with twelve
+// classifiers on each side, ten on each side of every operant line cell, full energy tables.
+void fill_large_net() {
+    persistence_test::fill_plan plan;
+    plan.filled_splitters = 256;
+    plan.classifiers_per_side = 12;
+    plan.line_classifiers = 10;
+    plan.levels = 145;
+    plan.values = 100;
+    persistence_test::net_filler(1u).fill(plan);
+}
+
+void BM_SaveLargeNet(benchmark::State& state) {
+    fill_large_net();
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string file = save(current_roots());
+        bytes = file.size();
+        benchmark::DoNotOptimize(file.data());
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+    state.counters["file_bytes"] = static_cast<double>(bytes);
+    ai::free_pipelines();
+}
+BENCHMARK(BM_SaveLargeNet)->Unit(benchmark::kMillisecond);
+
+void BM_LoadLargeNet(benchmark::State& state) {
+    fill_large_net();
+    const std::string file = save(current_roots());
+    ai::free_pipelines();
+    for (auto _ : state) {
+        const persistence::net_roots loaded = persistence_test::load(file);
+        state.PauseTiming();
+        persistence_test::release(loaded);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size()));
+    state.counters["file_bytes"] = static_cast<double>(file.size());
+}
+BENCHMARK(BM_LoadLargeNet)->Unit(benchmark::kMillisecond);
+
+// The plain copy of as many bytes as the large net's file holds.
+void BM_CopyTheSameNumberOfBytes(benchmark::State& state) {
+    fill_large_net();
+    const std::string file = save(current_roots());
+    ai::free_pipelines();
+    std::vector<char> copy(file.size());
+    for (auto _ : state) {
+        std::memcpy(copy.data(), file.data(), file.size());
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size()));
+    state.counters["file_bytes"] = static_cast<double>(file.size());
+}
+BENCHMARK(BM_CopyTheSameNumberOfBytes)->Unit(benchmark::kMillisecond);
+
+}  // namespace
