@@ -40,17 +40,15 @@ void activate_class_vector_lines(association_fixture& f, int input_count) {
     }
 }
 
-// In the controller's net (1 output, 3 inputs, 1 operant) with every class vector active, the
-// step reaches the splitters [l][0][o][b][c] with b < 3 and c >= o; an inactive element leaves
-// out its pairings. Every other splitter is never touched: another output position, the fourth
-// input position, and every c below o (such as [l][a][2][b][1]).
-TEST(AssociationStep, ReachesExactlyThePairingsOfActiveElementsFromTheOutputPositionOn) {
-    struct row {
-        std::string name;
-        void (*run)(association_fixture&);
-        probe_effect effect;
-    };
-    const std::vector<row> rows = {
+// The step's two operations, each with the effect it shows on a probe it reaches.
+struct operation {
+    std::string name;
+    void (*run)(association_fixture&);
+    probe_effect effect;
+};
+
+std::vector<operation> step_operations() {
+    return {
         {"update_splitters",
          [](association_fixture& f) {
              ai::update_splitters(*f.entry, f.outputs, f.inputs, f.operants, ai::step_mode_step);
@@ -62,7 +60,14 @@ TEST(AssociationStep, ReachesExactlyThePairingsOfActiveElementsFromTheOutputPosi
          },
          probe_effect::first_predicted},
     };
-    for (const row& r : rows) {
+}
+
+// In the controller's net (1 output, 3 inputs, 1 operant) with every class vector active, the
+// step reaches the splitters [l][0][o][b][c] with b < 3 and c >= o; an inactive element leaves
+// out its pairings. Every other splitter is never touched: another output position, the fourth
+// input position, and every c below o (such as [l][a][2][b][1]).
+TEST(AssociationStep, ReachesExactlyThePairingsOfActiveElementsFromTheOutputPositionOn) {
+    for (const operation& r : step_operations()) {
         SCOPED_TRACE(r.name);
         association_fixture f(1, 3, 1);
         activate_class_vector_lines(f, 3);
@@ -252,34 +257,22 @@ TEST(AssociationStep, TwoUpdatesLeaveOneClassifierPerTargetWithAValue) {
 // The one pairing inside the array, [0][1][0][1][3], is reached; the pairings of output 0's and
 // input 0's element 4, and of output 4 and input 4 (all active), are not.
 TEST(AssociationStep, AFifthCellOrLineElementIsNeverRead) {
-    struct row {
-        std::string name;
-        void (*run)(association_fixture&);
-        probe_effect effect;
-    };
-    const std::vector<row> rows = {
-        {"update_splitters",
-         [](association_fixture& f) {
-             ai::update_splitters(*f.entry, f.outputs, f.inputs, f.operants, ai::step_mode_step);
-         },
-         probe_effect::learned},
-        {"step_splitters",
-         [](association_fixture& f) {
-             ai::step_splitters(*f.entry, f.outputs, f.inputs, f.operants, ai::step_mode_step);
-         },
-         probe_effect::first_predicted},
-        {"variant 1",
-         [](association_fixture& f) {
-             ai::select_assoc_pass(*f.entry, f.outputs, f.inputs, ai::step_mode_step, false);
-         },
-         probe_effect::first_predicted},
-        {"variant 3 (operant lines)",
-         [](association_fixture& f) {
-             ai::select_assoc_pass(*f.entry, f.outputs, f.inputs, ai::step_mode_anneal, false);
-         },
-         probe_effect::second_predicted},
-    };
-    for (const row& r : rows) {
+    std::vector<operation> operations = step_operations();
+    operations.insert(
+        operations.end(),
+        {
+            {"variant 1",
+             [](association_fixture& f) {
+                 ai::select_assoc_pass(*f.entry, f.outputs, f.inputs, ai::step_mode_step, false);
+             },
+             probe_effect::first_predicted},
+            {"variant 3 (operant lines)",
+             [](association_fixture& f) {
+                 ai::select_assoc_pass(*f.entry, f.outputs, f.inputs, ai::step_mode_anneal, false);
+             },
+             probe_effect::second_predicted},
+        });
+    for (const operation& r : operations) {
         SCOPED_TRACE(r.name);
         association_fixture f(5, 5, 1);
         for (int cell = 0; cell < 5; ++cell) {
