@@ -1,5 +1,5 @@
-// The net object: construction and release, the settings and counts, the end-of-step advance
-// and the clearing of the cell states.
+// The net object: construction and release, the settings and counts, the update of the cells
+// and the update step, the end-of-step advance and the clearing of the cell states.
 #include "net/net_object.h"
 
 #include <xmmintrin.h>
@@ -91,6 +91,11 @@ quinde_1_net_ct<PC>::~quinde_1_net_ct() {
 }
 
 template <class PC>
+void quinde_1_net_ct<PC>::update_cells() {
+    ai::update_io_cells(global_net_roots());
+}
+
+template <class PC>
 quinde_1_with_echolines_ct<PC>::quinde_1_with_echolines_ct() : parameters{0, 0} {}
 
 template <class PC>
@@ -127,6 +132,21 @@ template <class PC>
 void operant_quinde1_with_echolines_ct<PC>::set_operant_count() {
     myFlexiSemaphoreLock net_lock;
     resize_operant_cells(1);
+}
+
+template <class PC>
+void operant_quinde1_with_echolines_ct<PC>::update_cells() {
+    ai::update_cells(global_net_roots());
+}
+
+// The update of the cells is the global net's: only one net object exists at a time, so this
+// object is either it or a net that the controller has not (or no longer) published, which runs
+// its own.
+template <class PC>
+void operant_quinde1_with_echolines_ct<PC>::update_step() {
+    quinde_1_net_ct<PC>* const global_net = net_instance;
+    (global_net != nullptr ? global_net : this)->update_cells();
+    ai::update_step_learning(global_net_roots());
 }
 
 // In root order. Every input cell: `trial_input` emptied; `input` moved into `previous_input`

@@ -7,17 +7,19 @@
 // Class chain (single inheritance, each derived from the one before):
 //   `void_class` → `pipelines::pipelines_collection_base` → `ai::pipelines_collection` (the
 //   description of the net structure; operations 0 build_pipelines and 1 free_pipelines)
-//   → `ai::quinde_1_net_ct` (the construction: floating-point set-up, random seed, roots built)
+//   → `ai::quinde_1_net_ct` (the construction: floating-point set-up, random seed, roots built;
+//   operation 7 update_cells over the input and output cells)
 //   → `ai::quinde_1_with_echolines_ct` (the two settings; operations 11 apply_parameters and
 //   12 clear_cell_states, the latter over the inputs only)
 //   → `ai::operant_quinde1_with_echolines_ct` (the one class that is instantiated: settings and
-//   counts, value access, the end-of-step advance; operation 12 over inputs, outputs and
-//   operants).
+//   counts, the step's passes and operations, value access, the end-of-step advance; operation
+//   7 with the association cells; operation 12 over inputs, outputs and operants).
 // The virtual operations are declared in the order of their numbers. Operations 2 to 5, the two
 // passes of the net file on save and on load, have no body but in the operant net; they are
 // declared with the net rather than with the collection because the archives are the net's
-// (persistence sits above the records), which keeps their numbers. Operations 6 and 7, the update
-// walks, belong between them and operation 8. Files: net/net_file.cpp. No class has a virtual
+// (persistence sits above the records), which keeps their numbers. Operation 7, the update of
+// the cells, follows them; operation 6, a walk over the cells that changes nothing in this net
+// structure, is left out. Files: net/net_file.cpp. No class has a virtual
 // destructor: the net is deleted as its most derived class, which is final, and the bases'
 // destructors are protected.
 //
@@ -27,17 +29,23 @@
 // Thread safety: the object carries no lock of its own. The settings, the counts and
 // clear_cell_states hold the net's lock `flexi_semaphore` (re-entrant per thread) through
 // myFlexiSemaphoreLock, so a caller that holds it may call them; they wait while another thread
-// holds it. The count readers, the value access and advance_step take no lock: the controller
-// runs them in its step, which it serialises itself, and the lists must not change shape
-// meanwhile. The floating-point set-up is a per-thread setting that only the thread that
-// constructs the net receives.
+// holds it. The count readers, the value access, the passes, the step operations and
+// advance_step take no lock (but a classifier's append during learning, which holds the net's
+// lock for that append): the controller runs them in its step, which it serialises itself, and
+// the lists must not change shape meanwhile. The floating-point set-up is a per-thread setting that
+// only the thread that constructs the net receives.
 #pragma once
 
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "math/cell_value.h"
+#include "net/cells/association_passes.h"
+#include "net/cells/energy_levels.h"
+#include "net/net_passes.h"
+#include "net/net_step_operations.h"
 #include "net/net_value_access.h"
 #include "net/pipeline_roots.h"
 #include "net/records/element_records.h"
@@ -79,6 +87,13 @@ class quinde_1_net_ct : public PC {
     virtual void load_roots(persistence::net_iarchive& archive, int version) = 0;
     virtual void save_contents(persistence::net_oarchive& archive, int version) = 0;
     virtual void load_contents(persistence::net_iarchive& archive, int version) = 0;
+
+    // --- the update walks ---
+
+    // Operation 7: the update of the cells. Here the output-line steps of the input and output
+    // cells (ai::update_io_cells, net_step_operations.h); the operant net adds the association
+    // cells. (Operation 6, a walk over the cells that changes nothing, is left out.)
+    virtual void update_cells();
 
     // Operation 8: the default name of the net's file, with its terminating zero: "net_", the
     // number 4, the file suffix, ".dat". REQUIRES: the buffer holds net_file_name_capacity
@@ -204,6 +219,61 @@ class operant_quinde1_with_echolines_ct final : public quinde_1_with_echolines_c
     // their echoline lines' vectors zeroed. Current and previous values, predictions, prototypes
     // and energy-level tables stay.
     void clear_cell_states() override;
+
+    // --- the step (net_passes.h and net_step_operations.h tell what each reads and writes) ---
+
+    // The per-step pass: every cell's new value into its class history and its echolines.
+    void net_level2_pass() { ai::net_level2_pass(global_net_roots()); }
+
+    // Operation 7: the output-line steps of the input and output cells, then the association
+    // cells' prediction (ai::update_cells): the net predicts in the step's own mode.
+    void update_cells() override;
+
+    // The update step: operation 7 of `net_instance` (the global net object, whichever object
+    // this is called on; this object's own while `net_instance` is null), then the learning of
+    // the output lines and the association cells (ai::update_step_learning).
+    void update_step();
+
+    // The update-output-lines pass: the predictions for the annealing from the operant lines.
+    void update_output_lines_pass() { ai::update_output_lines_pass(global_net_roots()); }
+
+    // The classify pass: every output's `value` and every input's `input` classified and stored
+    // into its class history.
+    void classify_pass() { ai::classify_pass(global_net_roots()); }
+
+    // --- the annealing's evaluations (net_passes.h) ---
+
+    // One evaluation of the net's energy under the cells' trial values: with a target entry, the
+    // energies are appended to its values; the trace may be null.
+    float run_main_step_with_values(const operant_input_energy_level_struct& values,
+                                    operant_input_energy_level_struct* target, bool pass_flag,
+                                    energy_trace_table* trace) {
+        return ai::run_main_step_with_values(global_net_roots(), values, target, pass_flag, trace);
+    }
+
+    // One evaluation without values.
+    float run_main_step(bool pass_flag, energy_trace_table* trace) {
+        return ai::run_main_step(global_net_roots(), pass_flag, trace);
+    }
+
+    // The association dispatch: the association pass that the step mode and the flag select
+    // (ai::select_assoc_pass, net/cells/association_passes.h): step_mode_step variant 1,
+    // step_mode_evaluate variant 4 or 5, step_mode_anneal and step_mode_none variant 2 or 3 (the
+    // annealing entry runs step_mode_anneal with the flag clear), any other mode nothing.
+    void select_assoc_pass(int32_t step_mode, bool flag) {
+        ai::select_assoc_pass(*assoc_cells_pipeline, *outputs_pipeline, *inputs_pipeline, step_mode,
+                              flag);
+    }
+
+    // --- the collectors of the step and the status screen (net_value_access.h) ---
+
+    void collect_io_records(std::vector<energy_level_pairs>& records) {
+        ai::collect_io_records(*inputs_pipeline, *outputs_pipeline, records);
+    }
+
+    void collect_display_records(display_records& owner) {
+        ai::collect_display_records(*inputs_pipeline, *outputs_pipeline, owner);
+    }
 
     // --- value access (net_value_access.h tells each operation) ---
 

@@ -109,6 +109,23 @@ void update_difference(pipelines::operant_cell& operant) {
     operant.difference() = cell_value_subtract(operant.reference(), operant.value());
 }
 
+// The number of screen records that the net fills: one per cell of the first three inputs and
+// of the first three outputs.
+constexpr int32_t display_record_count = 3;
+
+// The four numbers of the first min(cell_count, display_record_count) records := the tag, the
+// source and the owner's two words.
+void mark_display_records(display_records& owner, int32_t cell_count, int32_t source) {
+    const int32_t n = cell_count < display_record_count ? cell_count : display_record_count;
+    for (int32_t k = 0; k < n; ++k) {
+        int32_t* numbers = owner.charts[static_cast<size_t>(k)].numbers;
+        numbers[0] = display_record_tag;
+        numbers[1] = source;
+        numbers[2] = owner.numbers[0];
+        numbers[3] = owner.numbers[1];
+    }
+}
+
 }  // namespace
 
 float input_value(pipelines::inputs_root& inputs, int32_t a) {
@@ -270,6 +287,27 @@ void collect_input_values(pipelines::inputs_root& inputs, std::vector<input_valu
         record.input = cell.input();
         record.change = cell_value_subtract(cell.input(), cell.previous_input());
     });
+}
+
+void collect_io_records(pipelines::inputs_root& inputs, pipelines::outputs_root& outputs,
+                        std::vector<energy_level_pairs>& records) {
+    const int32_t output_count = outputs.size();
+    grow_to(records, output_count);
+    size_t k = 0;
+    linked_list::for_each_element(outputs, [&](pipelines::output_cell& cell) {
+        operant_input_energy_levels_struct::sorted_levels(records[k++], cell.energy_levels);
+    });
+    grow_to(records, output_count + inputs.size());
+    linked_list::for_each_element(inputs, [&](pipelines::input_cell& cell) {
+        operant_input_energy_levels_struct::sorted_levels(records[k++], cell.energy_levels());
+    });
+}
+
+void collect_display_records(const pipelines::inputs_root& inputs,
+                             const pipelines::outputs_root& outputs, display_records& owner) {
+    grow_to(owner.charts, display_record_count);
+    mark_display_records(owner, inputs.size(), display_source_inputs);
+    mark_display_records(owner, outputs.size(), display_source_outputs);
 }
 
 void collect_input_echolines(pipelines::inputs_root& inputs,

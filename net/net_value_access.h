@@ -1,7 +1,9 @@
 // The net's value access: how the controller and the input annealing write values into the
 // cells of the net's three list roots and read values, predictions and discrepancies back, cell
-// by cell through an index or a population at a time into the caller's containers, and the row
-// of input values that the controller writes into the first input cells each step.
+// by cell through an index or a population at a time into the caller's containers (the
+// energy-level tables included, which the step shows), the row of input values that the
+// controller writes into the first input cells each step, and the status screen's records, which
+// take only the populations' sizes.
 //
 // Every operation takes the root list it works on (the net object hands in its globals
 // `inputs_pipeline`, `outputs_pipeline`, `operants_pipeline`; the controller's data line calls
@@ -35,6 +37,7 @@
 #include "math/cell_value.h"
 #include "net/cells/energy_levels.h"
 #include "net/records/element_records.h"
+#include "persistence/chart_records.h"
 
 namespace ai {
 
@@ -165,6 +168,37 @@ void collect_input_echolines(pipelines::inputs_root& inputs,
 // The same over the output cells' 4-lane class rings (lanes 0 to 3).
 void collect_output_echolines(pipelines::outputs_root& outputs,
                               std::vector<std::vector<int32_t>>& histories);
+
+// For the outputs, then the inputs, in list order: entry k (outputs) and entry output count + k
+// (inputs) := the (key, level) pairs of the cell's energy-level table, sorted by key, the
+// greatest first (operant_input_energy_levels_struct::sorted_levels: an entry longer than the
+// table keeps its further pairs and sorts them in). The records grow to the output count before
+// the outputs and to the output count + the input count before the inputs; they never shrink.
+// Throws std::bad_alloc when a vector cannot grow.
+void collect_io_records(pipelines::inputs_root& inputs, pipelines::outputs_root& outputs,
+                        std::vector<energy_level_pairs>& records);
+
+// --- the status screen's records ---
+
+// The status screen's records: one screen record (a chart) per row block of its grid, followed by
+// the owner's two layout words, which the screen sets (to 16 and 4) before every fill.
+using display_record = CHART_DATA_STRUCT;
+using display_records = CHART_DATA_STRUCT_A;
+
+// The four numbers at the end of a screen record: a tag (display_record_tag in every record that
+// the net fills), the source of the record's cells, and the owner's two layout words.
+inline constexpr int32_t display_record_tag = 3;
+inline constexpr int32_t display_source_inputs = 0;
+inline constexpr int32_t display_source_outputs = 1;
+
+// Grows the records to at least 3; then, for each of the first 3 inputs, record k's four numbers
+// := {display_record_tag, display_source_inputs, the owner's two words}; then the same for each of
+// the first 3 outputs, again from record 0, with display_source_outputs (so outputs overwrite
+// inputs). Nothing else of a record is written, and no cell is read: only the lists' counts, so
+// the status screen may run it while a step writes the cells. Throws std::bad_alloc when the
+// records cannot grow.
+void collect_display_records(const pipelines::inputs_root& inputs,
+                             const pipelines::outputs_root& outputs, display_records& owner);
 
 // --- the row of input values of a step ---
 

@@ -34,6 +34,21 @@ extern pipelines::operants_root* operants_pipeline;
 
 namespace ai {
 
+// The four roots of a net, as the net's passes and step operations walk them. The net object
+// hands in its globals (global_net_roots); a test may hand in roots of its own.
+struct net_roots {
+    pipelines::inputs_root& inputs;
+    pipelines::outputs_root& outputs;
+    pipelines::assoc_cells_root& assoc_cells;
+    pipelines::operants_root& operants;
+};
+
+// The four global roots. REQUIRES: all four are built (a net object exists and no load is
+// rebuilding them).
+inline net_roots global_net_roots() {
+    return {*inputs_pipeline, *outputs_pipeline, *assoc_cells_pipeline, *operants_pipeline};
+}
+
 // Builds, in root order, every root whose pointer is null (see above). Throws std::bad_alloc
 // when a root cannot be allocated; the roots built before stay.
 void build_pipelines();
