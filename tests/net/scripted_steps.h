@@ -1,0 +1,77 @@
+// A scripted robot step for the tests and benchmarks of the net's passes: the net's operations
+// in the order of the controller's main work when it learns without annealing, on a net of the
+// controller's shape (3 inputs, 1 output, 1 operant), with values that change from step to step
+// the way the controller's do: the operant's value and a reference that moves up and down, three
+// stage flags as inputs, and the action table's target in output 0 followed by the classify pass.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "math/cell_value.h"
+#include "net/net_object.h"
+
+namespace net_script {
+
+// The controller's net: 3 inputs, 1 output, 1 operant.
+inline std::unique_ptr<ai::operant_net> controller_net() {
+    auto net = std::make_unique<ai::operant_net>();
+    net->set_input_count(3);
+    net->set_output_count(1);
+    net->set_operant_count();
+    return net;
+}
+
+// Publishes a net as `net_instance` for as long as it lives, and clears it again.
+class published_net {
+  public:
+    explicit published_net(ai::operant_net* net) { net_instance = net; }
+    ~published_net() { net_instance = nullptr; }
+    published_net(const published_net&) = delete;
+    published_net& operator=(const published_net&) = delete;
+};
+
+// Step t of the script (t = 0, 1, ...):
+//   set_operant_value, set_operant_reference (a level that climbs and falls back in steps of
+//   0.1), the inputs (stage flag t / 5 mod 4 among three, the rest 0), net_level2_pass,
+//   update_step, after_update (the caller's look at the net right after the learning),
+//   update_output_lines_pass, set_output_value of output 0 with the action's target (-0.2, 0.3
+//   or 0.9 by t / 7 mod 3), classify_pass, advance_step.
+template <class AfterUpdate>
+void scripted_step(ai::operant_net& net, int32_t t, AfterUpdate&& after_update) {
+    const int32_t stage = t / 5 % 4;
+    const float flags[8] = {stage == 1 ? 1.0f : 0.0f,
+                            stage == 2 ? 1.0f : 0.0f,
+                            stage == 3 ? 1.0f : 0.0f,
+                            0.0f,
+                            0.0f,
+                            0.0f,
+                            0.0f,
+                            0.0f};
+    const float level = 0.1f * static_cast<float>(t / 3 % 7) - 0.3f;
+    constexpr float targets[3] = {-0.2f, 0.3f, 0.9f};
+
+    net.set_operant_value(ai::cell_value(0.25f, 1.0f));
+    net.set_operant_reference(ai::cell_value(level, 1.0f), ai::cell_value(0.0f, 0.0f));
+    net.set_pipeline_inputs<8>(flags);
+    net.net_level2_pass();
+    net.update_step();
+    after_update();
+    net.update_output_lines_pass();
+    net.set_output_value(0, targets[t / 7 % 3]);
+    net.classify_pass();
+    net.advance_step();
+}
+
+inline void scripted_step(ai::operant_net& net, int32_t t) {
+    scripted_step(net, t, [] {});
+}
+
+// Steps first .. first + count - 1 of the script.
+inline void scripted_steps(ai::operant_net& net, int32_t first, int32_t count) {
+    for (int32_t t = first; t < first + count; ++t) {
+        scripted_step(net, t);
+    }
+}
+
+}  // namespace net_script
