@@ -10,6 +10,7 @@
 
 #include "math/cell_value.h"
 #include "net/net_object.h"
+#include "net/records/record_walks.h"
 
 namespace net_script {
 
@@ -65,6 +66,28 @@ void scripted_step(ai::operant_net& net, int32_t t, AfterUpdate&& after_update) 
 
 inline void scripted_step(ai::operant_net& net, int32_t t) {
     scripted_step(net, t, [] {});
+}
+
+// The number of classifiers in the lists of the global net's splitters and, with the output
+// lines, in those of its output cells' output-line elements too.
+inline int32_t classifier_count(bool with_output_lines) {
+    int32_t n = 0;
+    for (int32_t i = 0; i < 1024; ++i) {
+        auto& s = assoc_cells_pipeline->at(i / 256, i / 64 % 4, i / 16 % 4, i / 4 % 4, i % 4);
+        n += s.operants_side.classifiers.size() + s.inputs_side.classifiers.size();
+    }
+    if (!with_output_lines) {
+        return n;
+    }
+    linked_list::for_each_element(*outputs_pipeline, [&n](pipelines::output_cell& cell) {
+        for (auto& line : cell.input_classifier.echolines.lines.operant_lines.data) {
+            linked_list::for_each_element(line, [&n](auto& element) {
+                n += element.splitter.operants_side.classifiers.size() +
+                     element.splitter.inputs_side.classifiers.size();
+            });
+        }
+    });
+    return n;
 }
 
 // Steps first .. first + count - 1 of the script.

@@ -132,16 +132,6 @@ void check_every_list(bool after_learning, const std::string& when) {
     });
 }
 
-// The number of classifiers in every list of the splitters.
-int32_t splitter_classifier_count() {
-    int32_t n = 0;
-    for (int i = 0; i < 1024; ++i) {
-        auto& s = assoc_cells_pipeline->at(i / 256, i / 64 % 4, i / 16 % 4, i / 4 % 4, i % 4);
-        n += s.operants_side.classifiers.size() + s.inputs_side.classifiers.size();
-    }
-    return n;
-}
-
 TEST(ScriptedSteps, AThousandStepsKeepOneClassifierPerTargetAndLeaveNoBlockBehind) {
     constexpr int32_t steps = 1000;
     constexpr int32_t check_every = 50;
@@ -158,7 +148,7 @@ TEST(ScriptedSteps, AThousandStepsKeepOneClassifierPerTargetAndLeaveNoBlockBehin
         }
         check_every_list(false, "after the last step");
         // The script reached the association cells.
-        EXPECT_GT(splitter_classifier_count(), 0);
+        EXPECT_GT(net_script::classifier_count(false), 0);
     }
     EXPECT_EQ(live_block_count(), blocks_before);
 }

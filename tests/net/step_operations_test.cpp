@@ -22,24 +22,6 @@ using net_test::NetFixture;
 
 using NetStepOperations = NetFixture;
 
-// The number of classifiers in every list of the net: the splitters' and the output lines'.
-int32_t classifier_count() {
-    int32_t n = 0;
-    for (int i = 0; i < 1024; ++i) {
-        auto& s = assoc_cells_pipeline->at(i / 256, i / 64 % 4, i / 16 % 4, i / 4 % 4, i % 4);
-        n += s.operants_side.classifiers.size() + s.inputs_side.classifiers.size();
-    }
-    linked_list::for_each_element(*outputs_pipeline, [&n](pipelines::output_cell& cell) {
-        for (auto& line : cell.input_classifier.echolines.lines.operant_lines.data) {
-            linked_list::for_each_element(line, [&n](auto& element) {
-                n += element.splitter.operants_side.classifiers.size() +
-                     element.splitter.inputs_side.classifiers.size();
-            });
-        }
-    });
-    return n;
-}
-
 // The number of futureline elements of the operants and inputs whose first predicted cell holds
 // a prediction of the step (a prediction state with weight).
 int32_t predicted_element_count() {
@@ -62,7 +44,7 @@ TEST(UpdateStep, PredictsWithTheClassifiersOfEarlierStepsBeforeItLearns) {
     int32_t first_learning_step = -1;
     for (int32_t t = 0; t < 40 && first_learning_step < 0; ++t) {
         net_script::scripted_step(*net, t, [&] {
-            if (classifier_count() > 0) {
+            if (net_script::classifier_count(true) > 0) {
                 first_learning_step = t;
                 EXPECT_EQ(predicted_element_count(), 0) << "step " << t;
             }
