@@ -85,9 +85,9 @@ void check_splitter(Splitter& splitter, const target_places& places, int32_t lin
 // Every list of the net. With `after_learning` the activation is the step's: a splitter
 // [l][a][o][b][c] is activated when element o of output a's class-vector line l and element c
 // (c >= o) of input b's are both active; an output-line element when its own class vector is.
-// Otherwise only the targets are checked.
+// Otherwise only the targets are checked. (A failure names `when` itself: a scoped trace would
+// keep the test framework's per-thread trace storage alive past the count of live blocks.)
 void check_every_list(bool after_learning, const std::string& when) {
-    SCOPED_TRACE(when);
     const target_places places;
     const auto output_at = [](int32_t a) { return outputs_pipeline->at(a); };
     const auto input_at = [](int32_t b) { return inputs_pipeline->at(b); };
@@ -107,9 +107,9 @@ void check_every_list(bool after_learning, const std::string& when) {
                         }
                         check_splitter(assoc_cells_pipeline->at(l, a, o, b, c), places, l,
                                        activated,
-                                       "splitter [" + std::to_string(l) + "][" + std::to_string(a) +
-                                           "][" + std::to_string(o) + "][" + std::to_string(b) +
-                                           "][" + std::to_string(c) + "]");
+                                       when + ": splitter [" + std::to_string(l) + "][" +
+                                           std::to_string(a) + "][" + std::to_string(o) + "][" +
+                                           std::to_string(b) + "][" + std::to_string(c) + "]");
                     }
                 }
             }
@@ -123,8 +123,8 @@ void check_every_list(bool after_learning, const std::string& when) {
                 cell.input_classifier.echolines.lines.operant_lines[k], [&](auto& element) {
                     check_splitter(element.splitter, places, k,
                                    after_learning && element.value.any_set(),
-                                   "output " + std::to_string(a) + " line " + std::to_string(k) +
-                                       " element " + std::to_string(j));
+                                   when + ": output " + std::to_string(a) + " line " +
+                                       std::to_string(k) + " element " + std::to_string(j));
                     ++j;
                 });
         }
