@@ -19,9 +19,9 @@
 // declared with the net rather than with the collection because the archives are the net's
 // (persistence sits above the records), which keeps their numbers. Operation 7, the update of
 // the cells, follows them; operation 6, a walk over the cells that changes nothing in this net
-// structure, is left out. Files: net/net_file.cpp. No class has a virtual
-// destructor: the net is deleted as its most derived class, which is final, and the bases'
-// destructors are protected.
+// structure, is left out. Files: net/net_file.cpp, net/net_passes.h, net/net_step_operations.h.
+// No class has a virtual destructor: the net is deleted as its most derived class, which is
+// final, and the bases' destructors are protected.
 //
 // Invariants: at most one net object exists at a time (constructing a second one is refused);
 // while it exists its four roots are built (but inside a load, which rebuilds them).
@@ -32,8 +32,8 @@
 // holds it. The count readers, the value access, the passes, the step operations and
 // advance_step take no lock (but a classifier's append during learning, which holds the net's
 // lock for that append): the controller runs them in its step, which it serialises itself, and
-// the lists must not change shape meanwhile. The floating-point set-up is a per-thread setting that
-// only the thread that constructs the net receives.
+// the lists must not change shape meanwhile. The floating-point set-up is a per-thread setting
+// that only the thread that constructs the net receives.
 #pragma once
 
 #include <cstdint>
