@@ -139,6 +139,87 @@ TEST(Socket, ShortSendsAreCompleted) {
     EXPECT_TRUE(received == sent);
 }
 
+// Reads everything the peer sends until it closes its end.
+std::vector<uint8_t> readUntilClosed(platform::socket_handle handle) {
+    std::vector<uint8_t> received;
+    std::vector<uint8_t> buffer(65536);
+    for (;;) {
+        const int32_t got = platform::recv_socket(handle, buffer.data(), 65536);
+        if (got <= 0) {
+            return received;
+        }
+        received.insert(received.end(), buffer.begin(), buffer.begin() + got);
+    }
+}
+
+TEST(Socket, TwoPartsGoOutWholeAndInOrder) {
+    const size_t large = 16 << 20;  // far more than the socket buffers take at once
+    const struct {
+        const char* what;
+        size_t first;
+        size_t second;
+    } cases[] = {
+        {"a header and a large payload", 12, large},
+        {"a large first part and a small second", large, 13},
+        {"an empty first part", 0, 5},
+        {"an empty second part", 12, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> first(c.first);
+        std::vector<uint8_t> second(c.second);
+        for (size_t i = 0; i < first.size(); ++i) {
+            first[i] = static_cast<uint8_t>(i * 7 + (i >> 12));
+        }
+        for (size_t i = 0; i < second.size(); ++i) {
+            second[i] = static_cast<uint8_t>(i * 13 + 5 + (i >> 11));
+        }
+        connectedPair pair;
+        std::vector<uint8_t> received;
+        std::thread reader([&] { received = readUntilClosed(pair.client); });
+        EXPECT_EQ(platform::send_socket_parts(pair.server, first.data(),
+                                              static_cast<int32_t>(first.size()), second.data(),
+                                              static_cast<int32_t>(second.size())),
+                  static_cast<int32_t>(first.size() + second.size()));
+        platform::close_socket(pair.server);
+        pair.server = platform::invalid_socket;
+        reader.join();
+        std::vector<uint8_t> expected = first;
+        expected.insert(expected.end(), second.begin(), second.end());
+        EXPECT_TRUE(received == expected);
+    }
+}
+
+// A peer that does not read: a blocking send gives up after the send time-out with 10060 (a
+// non-blocking one finds no room with 10035); a connection shut down ends at once both ways.
+TEST(Socket, ASendThatWaitsOutItsTimeOutFailsWith10060) {
+    connectedPair pair;
+    ASSERT_EQ(platform::set_send_timeout(pair.server, 200), 0);
+    uint32_t timeout = 0;
+    ASSERT_EQ(platform::get_send_timeout(pair.server, &timeout), 0);
+    EXPECT_EQ(timeout, 200u);
+
+    const std::vector<uint8_t> block(1 << 20, 0x5A);
+    int32_t result = 0;
+    for (int i = 0; i < 256 && result != platform::socket_error; ++i) {
+        result =
+            platform::send_socket(pair.server, block.data(), static_cast<int32_t>(block.size()));
+    }
+    ASSERT_EQ(result, platform::socket_error);
+    EXPECT_EQ(platform::wsa_get_last_error(), platform::wsa_timed_out);
+
+    ASSERT_EQ(platform::set_non_blocking(pair.server, true), 0);
+    EXPECT_EQ(platform::send_socket(pair.server, block.data(), 1), platform::socket_error);
+    EXPECT_EQ(platform::wsa_get_last_error(), 10035);
+    ASSERT_EQ(platform::set_non_blocking(pair.server, false), 0);
+
+    ASSERT_EQ(platform::shutdown_socket(pair.server), 0);
+    char byte = 0;
+    EXPECT_EQ(platform::recv_socket(pair.server, &byte, 1), 0);
+    EXPECT_EQ(platform::send_socket(pair.server, block.data(), 1), platform::socket_error);
+    EXPECT_EQ(platform::wsa_get_last_error(), platform::wsa_connection_reset);
+}
+
 std::atomic<int> interruptions{0};
 void countInterruption(int) {
     interruptions.fetch_add(1);
