@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "server/host_lookup.h"
-#include "server/server_log.h"
 #include "server/socket_failure.h"
+#include "server/winsock_startup.h"
 #include "server/winsock_texts.h"
 
 namespace {
@@ -26,11 +26,8 @@ void writeLine(std::ostream& out, const std::string& line) {
 }  // namespace
 
 myTcpSocket::~myTcpSocket() {
-    server_log.writeText("\nsystem shut down ...");
-    if (platform::wsa_cleanup() != 0) {
-        failFatally(myException(0, "Error: calling WSACleanup()"));
-    }
-    server_log.writeText("successful\n");
+    runLoggedWinsockCall("\nsystem shut down ...", platform::wsa_cleanup,
+                         "Error: calling WSACleanup()");
     closeHandle();
 }
 
