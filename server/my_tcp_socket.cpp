@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/wait.h"
 #include "server/host_lookup.h"
 #include "server/socket_failure.h"
 #include "server/winsock_startup.h"
@@ -56,11 +57,28 @@ void myTcpSocket::listenToClient() {
 
 myTcpSocket* myTcpSocket::acceptClient(std::string& peerName) {
     platform::ipv4_endpoint peer;
-    const platform::socket_handle connected = platform::accept_socket(handle_, &peer);
-    if (connected == platform::invalid_socket) {
-        callFailure(winsockCall::accept, "error calling accept(): \n").report();
-        return nullptr;
+    bool exhaustionReported = false;
+    platform::socket_handle connected = platform::invalid_socket;
+    for (;;) {
+        connected = platform::accept_socket(handle_, &peer);
+        if (connected != platform::invalid_socket) {
+            break;
+        }
+        const myException failure = callFailure(winsockCall::accept, "error calling accept(): \n");
+        if (failure.getErrorCode() != descriptorsExhausted) {
+            failure.report();
+            return nullptr;
+        }
+        // No descriptor left: the connection waits in the backlog until a scene leaves.
+        if (!exhaustionReported) {
+            failure.report();
+            exhaustionReported = true;
+        }
+        platform::sleep_ms(exhaustedAcceptPauseMs);
     }
+    // Without it a scene that stops reading would hold its client thread, and with it
+    // "execSemaphore", for ever; a failure here leaves the connection as it was.
+    platform::set_send_timeout(connected, acceptedSendTimeoutMs);
     const std::string dotted = platform::address_text(peer.address);
     platform::host_entry entry;
     peerName = resolve_host(resolveByAddress, dotted, &entry) ? entry.name : dotted;

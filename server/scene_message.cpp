@@ -141,20 +141,25 @@ int32_t send_message(myMessage& message, myTcpSocket& socket) {
     putInt32LittleEndian(header + cmdIdOffset, message.cmd_id);
     putInt32LittleEndian(header + payloadLenOffset, message.payload_len);
 
+    // The header and the payload in one system call: the scene waits for every message.
     const platform::socket_handle handle = socket.getSocketId();
-    if (platform::send_socket(handle, header, messageHeaderSize) != platform::socket_error) {
-        const int32_t payloadLen = message.payload_len > 0 ? message.payload_len : 0;
-        const int32_t sent = platform::send_socket(handle, message.payload, payloadLen);
-        if (sent != platform::socket_error) {
-            return sent;
-        }
+    const int32_t payloadLen = message.payload_len > 0 ? message.payload_len : 0;
+    if (platform::send_socket_parts(handle, header, messageHeaderSize, message.payload,
+                                    payloadLen) != platform::socket_error) {
+        return payloadLen;
     }
     std::string text = "error calling send():\n";
     const int32_t code = appendWinsockError(winsockCall::send, text);
-    const myException failure(code, text);
+    if (code == platform::wsa_timed_out) {
+        // The scene stopped reading, and part of the message may have gone out: the connection
+        // is lost. Ending it both ways makes every later send and receive on it end at once.
+        platform::shutdown_socket(handle);
+        return connectionClosed;
+    }
     if (endsTheConnection(code)) {
         return connectionClosed;
     }
+    const myException failure(code, text);
     failure.report();
     throw failure;
 }

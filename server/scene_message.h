@@ -5,8 +5,9 @@
 // receiver drops header bytes beyond the 12 it uses. Acknowledgements (id 2) are skipped by the
 // receiver wherever they come.
 //
-// A connection that the peer has closed, aborted or reset is not an error here: both operations
-// give connectionClosed (-99) and leave the decision to the caller. Other send failures are
+// A connection that the peer has closed, aborted or reset, or that is lost because the scene
+// stopped reading until a send timed out, is not an error here: both operations give
+// connectionClosed (-99) and leave the decision to the caller. Other send failures are
 // reported and thrown as myException; other receive failures are reported and the message comes
 // back as far as it was read.
 //
@@ -88,10 +89,12 @@ class myMessage {
     bool ownsPayload_ = false;
 };
 
-// Sends the message: the 12-byte header, then the payload (also when it is empty), in two sends.
-// Sets header_size to 12. Returns the byte count of the payload send, or connectionClosed.
-// Any other failure is reported and thrown as myException with "error calling send():\n" and the
-// send text.
+// Sends the message: the 12-byte header and the payload in one system call. Sets header_size to
+// 12. Returns the payload's byte count, or connectionClosed. A send that waited out the
+// socket's send time-out (the scene stopped reading) also gives connectionClosed, and ends the
+// connection both ways, so that every later send and receive on it gives connectionClosed at
+// once. Any other failure is reported and thrown as myException with "error calling send():\n"
+// and the send text.
 // REQUIRES: payload_len is 0, or payload holds payload_len bytes.
 int32_t send_message(myMessage& message, myTcpSocket& socket);
 
