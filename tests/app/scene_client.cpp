@@ -146,8 +146,8 @@ bool SceneClient::silentFor(int timeoutMs) {
         return true;
     }
     uint8_t byte;
-    // Readable: data (not silent) or the server closed its end (silent, nothing came).
-    return ::recv(fd_, &byte, 1, MSG_PEEK) == 0;
+    // Readable: data (not silent), or the server closed or reset its end (silent, nothing came).
+    return ::recv(fd_, &byte, 1, MSG_PEEK) <= 0;
 }
 
 ServerProcess::ServerProcess() : ServerProcess(QUINDEL_SERVER_PATH) {}

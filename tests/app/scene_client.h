@@ -26,7 +26,7 @@ class SceneClient {
     void send(const byte_string& bytes);
     // Exactly count bytes, or fewer when the server closed or the time ran out.
     byte_string receive(std::size_t count, int timeoutMs = 5000);
-    // True when nothing at all arrives within the time.
+    // True when nothing at all arrives within the time (the server may close its end).
     bool silentFor(int timeoutMs);
     void close();
 
