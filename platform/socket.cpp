@@ -276,19 +276,19 @@ socket_handle accept_socket(socket_handle handle, ipv4_endpoint* peer) {
 }
 
 int32_t send_socket(socket_handle handle, const void* data, int32_t length) {
-    return send_socket_parts(handle, data, length, nullptr, 0);
+    const send_piece whole{data, length};
+    return send_socket_pieces(handle, &whole, 1);
 }
 
-int32_t send_socket_parts(socket_handle handle, const void* first, int32_t first_length,
-                          const void* second, int32_t second_length) {
-    iovec parts[2] = {};
-    parts[0].iov_base = const_cast<void*>(first);
-    parts[0].iov_len = first_length > 0 ? static_cast<size_t>(first_length) : 0;
-    parts[1].iov_base = const_cast<void*>(second);
-    parts[1].iov_len = second_length > 0 ? static_cast<size_t>(second_length) : 0;
-    const size_t total = parts[0].iov_len + parts[1].iov_len;
+int32_t send_socket_pieces(socket_handle handle, const send_piece* pieces, int32_t count) {
+    iovec parts[max_send_pieces] = {};
+    size_t total = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        parts[i].iov_base = const_cast<void*>(pieces[i].data);
+        parts[i].iov_len = pieces[i].length > 0 ? static_cast<size_t>(pieces[i].length) : 0;
+        total += parts[i].iov_len;
+    }
     iovec* next = parts;
-    int count = 2;
     size_t left = total;
     do {
         msghdr message{};

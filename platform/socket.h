@@ -84,10 +84,18 @@ socket_handle accept_socket(socket_handle handle, ipv4_endpoint* peer);
 // Sends all the bytes, completing short sends. Returns the length or socket_error.
 int32_t send_socket(socket_handle handle, const void* data, int32_t length);
 
-// Sends the first bytes and then the second ones in one system call, completing short sends
-// (only those take further calls). Returns the sum of the lengths or socket_error.
-int32_t send_socket_parts(socket_handle handle, const void* first, int32_t first_length,
-                          const void* second, int32_t second_length);
+// One piece of a gathered send; a length of 0 or less sends nothing of it.
+struct send_piece {
+    const void* data = nullptr;
+    int32_t length = 0;
+};
+// The most pieces that one gathered send takes.
+inline constexpr int32_t max_send_pieces = 4;
+
+// Sends the pieces in their order in one system call, completing short sends (only those take
+// further calls). Returns the sum of the lengths or socket_error.
+// REQUIRES: count is at most max_send_pieces.
+int32_t send_socket_pieces(socket_handle handle, const send_piece* pieces, int32_t count);
 
 // Ends the connection both ways while the descriptor stays open: later sends fail with 10054,
 // and receives (also one that is waiting) give 0. 0 or socket_error.

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "server/my_socket.h"
 
@@ -61,7 +62,13 @@ class myTcpSocket : public mySocket {
     // Writes the settings summary, each line flushed, and returns the stream.
     std::ostream& printSettings(std::ostream& out);
 
+    // Bytes held back to go out in front of the next message sent on this connection, in the
+    // same system call (hold_message in scene_message.h); empty when nothing is held.
+    std::vector<uint8_t>& heldOutput() { return heldOutput_; }
+
   private:
     // An accepted connection.
     explicit myTcpSocket(connectedHandle connected) : mySocket(connected) {}
+
+    std::vector<uint8_t> heldOutput_;
 };

@@ -77,11 +77,15 @@ Controller_Server* ensureController() {
     return controllerInstance.load();
 }
 
-// Message 2, without a payload.
-void sendAcknowledgement(myTcpSocket& socket) {
+// Message 2, without a payload: sent at once, or held to go out with the next message.
+void acknowledge(myTcpSocket& socket, bool withNextMessage) {
     myMessage message;
     message.cmd_id = sceneMessageId::acknowledgement;
-    send_message(message, socket);
+    if (withNextMessage) {
+        hold_message(message, socket);
+    } else {
+        send_message(message, socket);
+    }
 }
 
 // Message 25: one zero byte.
@@ -129,16 +133,20 @@ messageOutcome serveMessage(myMessage& message, myTcpSocket& socket, mySemaphore
     if (controller != nullptr) {
         controller->setSocket(&socket);
     }
-    sendAcknowledgement(socket);
-    if (message.cmd_id == sceneMessageId::quit) {
-        deleteController();
-        return messageOutcome::sceneHasQuit;
-    }
     const bool isStep = message.cmd_id == sceneMessageId::step;
     const bool isCommand = message.cmd_id == sceneMessageId::pendingCommand;
     if (!isStep && !isCommand) {
+        acknowledge(socket, false);
+        if (message.cmd_id == sceneMessageId::quit) {
+            deleteController();
+            return messageOutcome::sceneHasQuit;
+        }
         return messageOutcome::serveNextMessage;
     }
+    // The acknowledgement goes out in one send with the dispatch's first message (a request or
+    // the reply 25): the scene, which skips acknowledgements, is woken once for both.
+    acknowledge(socket, true);
+    messageOutcome outcome = messageOutcome::serveNextMessage;
     try {
         // A command needs its 4 bytes; a shorter one is answered but changes nothing. Without a
         // controller (the factory could not make one) the scene is still answered.
@@ -153,10 +161,16 @@ messageOutcome serveMessage(myMessage& message, myTcpSocket& socket, mySemaphore
     } catch (const myException& failure) {
         failure.report();
         if (endsTheConnection(failure.getErrorCode())) {
-            return messageOutcome::connectionLost;
+            outcome = messageOutcome::connectionLost;
         }
+    } catch (...) {
+        // The thread ends; its scene still gets the acknowledgement.
+        send_held_messages(socket);
+        throw;
     }
-    return messageOutcome::serveNextMessage;
+    // Still held when the dispatch failed before its first message.
+    send_held_messages(socket);
+    return outcome;
 }
 
 void holdAcceptThread(acceptThreadPoint point) {

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/wait.h"
@@ -152,40 +153,43 @@ std::vector<uint8_t> readUntilClosed(platform::socket_handle handle) {
     }
 }
 
-TEST(Socket, TwoPartsGoOutWholeAndInOrder) {
+TEST(Socket, GatheredPiecesGoOutWholeAndInOrder) {
     const size_t large = 16 << 20;  // far more than the socket buffers take at once
     const struct {
         const char* what;
-        size_t first;
-        size_t second;
+        std::vector<size_t> sizes;
     } cases[] = {
-        {"a header and a large payload", 12, large},
-        {"a large first part and a small second", large, 13},
-        {"an empty first part", 0, 5},
-        {"an empty second part", 12, 0},
+        {"a header and a large payload", {12, large}},
+        {"a large first piece and a small second", {large, 13}},
+        {"held bytes, a header and a payload", {12, 12, 1}},
+        {"large pieces around a small one", {large, 3, large}},
+        {"empty pieces between", {0, 5, 0, 7}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::vector<uint8_t> first(c.first);
-        std::vector<uint8_t> second(c.second);
-        for (size_t i = 0; i < first.size(); ++i) {
-            first[i] = static_cast<uint8_t>(i * 7 + (i >> 12));
+        std::vector<std::vector<uint8_t>> contents;
+        std::vector<platform::send_piece> pieces;
+        std::vector<uint8_t> expected;
+        for (size_t size : c.sizes) {
+            std::vector<uint8_t> piece(size);
+            for (size_t i = 0; i < size; ++i) {
+                piece[i] = static_cast<uint8_t>(i * (7 + contents.size()) + (i >> 12));
+            }
+            expected.insert(expected.end(), piece.begin(), piece.end());
+            contents.push_back(std::move(piece));
         }
-        for (size_t i = 0; i < second.size(); ++i) {
-            second[i] = static_cast<uint8_t>(i * 13 + 5 + (i >> 11));
+        for (const std::vector<uint8_t>& piece : contents) {
+            pieces.push_back({piece.data(), static_cast<int32_t>(piece.size())});
         }
         connectedPair pair;
         std::vector<uint8_t> received;
         std::thread reader([&] { received = readUntilClosed(pair.client); });
-        EXPECT_EQ(platform::send_socket_parts(pair.server, first.data(),
-                                              static_cast<int32_t>(first.size()), second.data(),
-                                              static_cast<int32_t>(second.size())),
-                  static_cast<int32_t>(first.size() + second.size()));
+        EXPECT_EQ(platform::send_socket_pieces(pair.server, pieces.data(),
+                                               static_cast<int32_t>(pieces.size())),
+                  static_cast<int32_t>(expected.size()));
         platform::close_socket(pair.server);
         pair.server = platform::invalid_socket;
         reader.join();
-        std::vector<uint8_t> expected = first;
-        expected.insert(expected.end(), second.begin(), second.end());
         EXPECT_TRUE(received == expected);
     }
 }
