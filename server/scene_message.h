@@ -91,11 +91,10 @@ class myMessage {
 
 // Sends the message: the 12-byte header and the payload in one system call, behind whatever is
 // held on the socket (hold_message). Sets header_size to 12. Returns the payload's byte count,
-// or connectionClosed. A send that waited out the
-// socket's send time-out (the scene stopped reading) also gives connectionClosed, and ends the
-// connection both ways, so that every later send and receive on it gives connectionClosed at
-// once. Any other failure is reported and thrown as myException with "error calling send():\n"
-// and the send text.
+// or connectionClosed. A send that waited out the socket's send time-out (the scene stopped
+// reading) also gives connectionClosed, and ends the connection both ways, so that every later
+// send and receive on it gives connectionClosed at once. Any other failure is reported and
+// thrown as myException with "error calling send():\n" and the send text.
 // REQUIRES: payload_len is 0, or payload holds payload_len bytes.
 int32_t send_message(myMessage& message, myTcpSocket& socket);
 

@@ -6,7 +6,9 @@
 // The road of one step: the client thread reads message 5, takes "execSemaphore", makes the
 // controller if there is none, points it at this scene's socket, acknowledges with message 2,
 // runs the controller's step (which talks to the scene through its requests), sends message 25
-// and releases "execSemaphore".
+// and releases "execSemaphore". The acknowledgement of a step or a command goes out in one send
+// with the dispatch's first message (a request or the reply 25), or on its own when the dispatch
+// fails before it sends anything.
 //
 // Thread safety: "execSemaphore" serialises everything that touches the controller (creating,
 // resetting, dispatching, deleting); "coutSemaphore" the accept loop's connection and failure
