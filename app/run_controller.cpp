@@ -21,8 +21,10 @@ void run_controller() {
     while (!shutdownFlag.load()) {
         platform::sleep_ms(poll_interval_ms);
     }
-    // The accept thread stays blocked in its accept call and never lowers the counter.
-    while (liveThreadCount.load() > 1) {
+    // Until the other worker threads have ended (the accept thread stays blocked in its accept
+    // call and never lowers the counter) and the accept thread has finished its start-up, which
+    // uses what stop_server frees.
+    while (!serverIsDrained()) {
         platform::sleep_ms(poll_interval_ms);
     }
     stop_server();

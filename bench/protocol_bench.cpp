@@ -1,6 +1,6 @@
 // The round trip of a scene request with its reply over loopback, beside a plain loopback
-// ping-pong of the same sizes. A request goes out in two sends (header, then payload); the two
-// figures stay close only while nothing holds the second send back for an acknowledgement.
+// ping-pong of the same sizes. A request goes out in one send, header and payload together, as
+// the ping-pong's request does.
 #include <benchmark/benchmark.h>
 
 #include <memory>

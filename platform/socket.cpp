@@ -1,11 +1,14 @@
 #include "platform/socket.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/time.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -58,9 +61,32 @@ int option_name(socket_option option) {
     return -1;
 }
 
-// Errors of accept that concern only the one connection, or the wait itself.
+// Errors of accept that concern only the one pending connection, or the wait itself.
 bool accept_error_is_transient(int error) {
-    return error == ECONNABORTED || error == EINTR || error == EPROTO;
+    switch (error) {
+        case ECONNABORTED:
+        case EINTR:
+        case EPROTO:
+        case ENETDOWN:
+        case ENOPROTOOPT:
+        case EHOSTDOWN:
+        case ENONET:
+        case EHOSTUNREACH:
+        case EOPNOTSUPP:
+        case ENETUNREACH:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// A send that found no room: on a blocking socket its send time-out ran out.
+bool is_timed_out_send(socket_handle handle, int error) {
+    if (error != EAGAIN && error != EWOULDBLOCK) {
+        return false;
+    }
+    const int flags = ::fcntl(handle, F_GETFL);
+    return flags >= 0 && (flags & O_NONBLOCK) == 0;
 }
 
 void fill_entry(const hostent& found, host_entry* entry) {
@@ -250,20 +276,53 @@ socket_handle accept_socket(socket_handle handle, ipv4_endpoint* peer) {
 }
 
 int32_t send_socket(socket_handle handle, const void* data, int32_t length) {
-    const char* next = static_cast<const char*>(data);
-    int32_t left = length < 0 ? 0 : length;
+    const send_piece whole{data, length};
+    return send_socket_pieces(handle, &whole, 1);
+}
+
+int32_t send_socket_pieces(socket_handle handle, const send_piece* pieces, int32_t count) {
+    iovec parts[max_send_pieces] = {};
+    size_t total = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        parts[i].iov_base = const_cast<void*>(pieces[i].data);
+        parts[i].iov_len = pieces[i].length > 0 ? static_cast<size_t>(pieces[i].length) : 0;
+        total += parts[i].iov_len;
+    }
+    iovec* next = parts;
+    size_t left = total;
     do {
-        const ssize_t sent = ::send(handle, next, static_cast<size_t>(left), MSG_NOSIGNAL);
+        msghdr message{};
+        message.msg_iov = next;
+        message.msg_iovlen = static_cast<size_t>(count);
+        const ssize_t sent = ::sendmsg(handle, &message, MSG_NOSIGNAL);
         if (sent < 0) {
             if (errno == EINTR) {
                 continue;
             }
+            if (is_timed_out_send(handle, errno)) {
+                thread_last_socket_error = wsa_timed_out;
+                return socket_error;
+            }
             return fail_with_errno(socket_error);
         }
-        next += sent;
-        left -= static_cast<int32_t>(sent);
+        left -= static_cast<size_t>(sent);
+        // Steps over what went out: whole parts, then the front of the next one.
+        size_t done = static_cast<size_t>(sent);
+        while (count > 0 && done >= next->iov_len) {
+            done -= next->iov_len;
+            ++next;
+            --count;
+        }
+        if (count > 0) {
+            next->iov_base = static_cast<char*>(next->iov_base) + done;
+            next->iov_len -= done;
+        }
     } while (left > 0);
-    return length < 0 ? 0 : length;
+    return static_cast<int32_t>(total);
+}
+
+int32_t shutdown_socket(socket_handle handle) {
+    return ::shutdown(handle, SHUT_RDWR) != 0 ? fail_with_errno(socket_error) : 0;
 }
 
 int32_t recv_socket(socket_handle handle, void* buffer, int32_t length) {
@@ -329,6 +388,26 @@ int32_t get_tcp_no_delay(socket_handle handle, bool* on) {
         return fail_with_errno(socket_error);
     }
     *on = value != 0;
+    return 0;
+}
+
+int32_t set_send_timeout(socket_handle handle, uint32_t milliseconds) {
+    timeval limit{};
+    limit.tv_sec = static_cast<time_t>(milliseconds / 1000);
+    limit.tv_usec = static_cast<suseconds_t>((milliseconds % 1000) * 1000);
+    if (::setsockopt(handle, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit) != 0) {
+        return fail_with_errno(socket_error);
+    }
+    return 0;
+}
+
+int32_t get_send_timeout(socket_handle handle, uint32_t* milliseconds) {
+    timeval limit{};
+    socklen_t length = sizeof limit;
+    if (::getsockopt(handle, SOL_SOCKET, SO_SNDTIMEO, &limit, &length) != 0) {
+        return fail_with_errno(socket_error);
+    }
+    *milliseconds = static_cast<uint32_t>(limit.tv_sec * 1000 + limit.tv_usec / 1000);
     return 0;
 }
 

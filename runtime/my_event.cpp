@@ -7,6 +7,15 @@
 #include "platform/thread.h"
 #include "runtime/my_exception.h"
 
+namespace {
+
+// One line as one put, so that another thread's output never breaks it.
+void consoleLine(const std::string& text) {
+    std::cout << text + "\n" << std::flush;
+}
+
+}  // namespace
+
 myEvent::myEvent(const char* name, myEventCallback callback, int32_t scheduleFlag) {
     // Event handles are meant to be inheritable; the event's own thread uses the same block.
     attributes_ = platform::new_security_attributes(true);
@@ -77,34 +86,26 @@ uint32_t myEvent::ThreadProc(void* parameter) {
     }
     switch (result) {
         case platform::wait_object_0:
-            std::cout << "the state of the specified event object is signaled." << '\n'
-                      << std::flush;
+            consoleLine("the state of the specified event object is signaled.");
             break;
         case platform::wait_abandoned:
-            std::cout << "The specified object is a mutex object that was not released by the "
-                         "thread"
-                      << '\n'
-                      << std::flush;
-            std::cout << "that owned the mutex object before the owning thread terminated." << '\n'
-                      << std::flush;
-            std::cout << "Ownership of the mutex object is granted to the calling thread, " << '\n'
-                      << std::flush;
-            std::cout << "and the mutex is set to nonsignaled." << '\n' << std::flush;
+            consoleLine(
+                "The specified object is a mutex object that was not released by the thread");
+            consoleLine("that owned the mutex object before the owning thread terminated.");
+            consoleLine("Ownership of the mutex object is granted to the calling thread, ");
+            consoleLine("and the mutex is set to nonsignaled.");
             break;
         case platform::wait_io_completion:
-            std::cout << "One or more I/O completion routines are queued for execution." << '\n'
-                      << std::flush;
+            consoleLine("One or more I/O completion routines are queued for execution.");
             break;
         case platform::wait_timeout:
-            std::cout << "The time-out interval elapsed, and the object's state is nonsignaled."
-                      << '\n'
-                      << std::flush;
+            consoleLine("The time-out interval elapsed, and the object's state is nonsignaled.");
             break;
         default:
             break;
     }
     if (self->scheduleFlag_ == 1) {
-        std::cout << "schedule the callback..." << '\n' << std::flush;
+        consoleLine("schedule the callback...");
         if (!platform::queue_apc_to_current_thread(self->callback_,
                                                    reinterpret_cast<uintptr_t>(self))) {
             throwLastError("QueueUserAPC() in myEvent::ThreadProc() failed");

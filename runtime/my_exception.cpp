@@ -20,10 +20,10 @@ myException::myException(int errorCode, const std::string& errorText) {
 }
 
 void myException::report() const {
-    std::cout << "Error detect: " << '\n' << std::flush;
-    std::cout << "\t\t==> error code: " << errorCode_ << '\n' << std::flush;
-    std::cout << "\t\t==> error message: " << errorMessage_ << '\n' << std::flush;
-    std::cout << std::flush;
+    // One text, written at once, so that another thread's output never comes between its lines.
+    const std::string text = "Error detect: \n\t\t==> error code: " + std::to_string(errorCode_) +
+                             "\n\t\t==> error message: " + errorMessage_ + "\n";
+    std::cout << text << std::flush;
 }
 
 int appendSystemErrorText(std::string& target) {

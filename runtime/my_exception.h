@@ -17,8 +17,9 @@ class myException {
     myException& operator=(const myException&) = default;
     virtual ~myException() = default;
 
-    // Writes three lines to standard output, flushing after each and once more at the end:
-    // "Error detect: ", "\t\t==> error code: <code>", "\t\t==> error message: <message>".
+    // Writes three lines to standard output as one text, then flushes: "Error detect: ",
+    // "\t\t==> error code: <code>", "\t\t==> error message: <message>". Another thread's output
+    // never comes between them.
     virtual void report() const;
 
     int getErrorCode() const { return errorCode_; }

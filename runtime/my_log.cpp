@@ -41,6 +41,7 @@ myLog::myLog(const std::string& name, int32_t state) : textBuffer_(std::ofstream
 }
 
 myLog::~myLog() {
+    const auto line = holdLine();
     if (state_ < stateOff) {
         clear();
         *this << '\n';
@@ -82,7 +83,7 @@ void myLog::openFile(const std::string& name, openMode mode) {
     open(name, mode == openMode::append ? std::ios::out | std::ios::app
                                         : std::ios::out | std::ios::trunc);
     if (fail() || bad()) {
-        std::cout << "ERROR: Log file " << name << " could not be opened for write access." << '\n'
+        std::cout << "ERROR: Log file " + name + " could not be opened for write access.\n"
                   << std::flush;
         state_ = stateOff;
         return;
@@ -95,6 +96,7 @@ void myLog::writeHeader(bool withExecutionTime) {
     if (state_ >= stateOff) {
         return;
     }
+    const auto line = holdLine();
     clear();
     *this << timeStamp(0) << '\n';
     flush();
@@ -144,6 +146,7 @@ void myLog::writeText(const std::string& text) {
     if (state_ >= stateOff) {
         return;
     }
+    const auto line = holdLine();
     write(text.data(), static_cast<std::streamsize>(text.size()));
     flush();
 }

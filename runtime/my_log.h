@@ -7,13 +7,17 @@
 // (state 4): no header, no footer, and the users' writes are dropped.
 //
 // Thread safety: a single put of the stream (one text, one character) is never mixed with
-// another thread's; writeText makes a whole text one put. Formatting state of the stream
-// (width, precision) is shared, so writers from several threads should format into a string
-// first and hand it to writeText.
+// another thread's; writeText makes a whole text one put, under the log's lock. A writer whose
+// line is made of several texts with work between them (a start-up and its "successful") holds
+// the lock for the whole line with holdLine, so that no other thread's text breaks it. The
+// header and the footer are written under the same lock. Formatting state of the stream (width,
+// precision) is shared, so writers from several threads should format into a string first and
+// hand it to writeText.
 #pragma once
 
 #include <cstdint>
 #include <fstream>
+#include <mutex>
 #include <string>
 
 #include "platform/text_mode_streambuf.h"
@@ -57,6 +61,12 @@ class myLog : public std::ofstream {
     // header line, the text, the footer. What the file held stays.
     static void appendEntry(const std::string& name, const std::string& text);
 
+    // Keeps every other thread's texts out of the log while the returned guard lives; this
+    // thread's writeText calls go on.
+    [[nodiscard]] std::unique_lock<std::recursive_mutex> holdLine() {
+        return std::unique_lock<std::recursive_mutex>(lineMutex_);
+    }
+
     const std::string& getName() const { return name_; }
     int32_t getState() const { return state_; }
 
@@ -74,6 +84,7 @@ class myLog : public std::ofstream {
     static int64_t now();
 
     platform::text_mode_streambuf textBuffer_;
+    std::recursive_mutex lineMutex_;
     std::string name_;
     int32_t state_ = 1;
     int64_t startTime_ = 0;

@@ -2,9 +2,10 @@
 
 #include <cstdint>
 
+#include "platform/wait.h"
 #include "server/host_lookup.h"
-#include "server/server_log.h"
 #include "server/socket_failure.h"
+#include "server/winsock_startup.h"
 #include "server/winsock_texts.h"
 
 namespace {
@@ -26,11 +27,8 @@ void writeLine(std::ostream& out, const std::string& line) {
 }  // namespace
 
 myTcpSocket::~myTcpSocket() {
-    server_log.writeText("\nsystem shut down ...");
-    if (platform::wsa_cleanup() != 0) {
-        failFatally(myException(0, "Error: calling WSACleanup()"));
-    }
-    server_log.writeText("successful\n");
+    runLoggedWinsockCall("\nsystem shut down ...", platform::wsa_cleanup,
+                         "Error: calling WSACleanup()");
     closeHandle();
 }
 
@@ -59,11 +57,28 @@ void myTcpSocket::listenToClient() {
 
 myTcpSocket* myTcpSocket::acceptClient(std::string& peerName) {
     platform::ipv4_endpoint peer;
-    const platform::socket_handle connected = platform::accept_socket(handle_, &peer);
-    if (connected == platform::invalid_socket) {
-        callFailure(winsockCall::accept, "error calling accept(): \n").report();
-        return nullptr;
+    bool exhaustionReported = false;
+    platform::socket_handle connected = platform::invalid_socket;
+    for (;;) {
+        connected = platform::accept_socket(handle_, &peer);
+        if (connected != platform::invalid_socket) {
+            break;
+        }
+        const myException failure = callFailure(winsockCall::accept, "error calling accept(): \n");
+        if (failure.getErrorCode() != descriptorsExhausted) {
+            failure.report();
+            return nullptr;
+        }
+        // No descriptor left: the connection waits in the backlog until a scene leaves.
+        if (!exhaustionReported) {
+            failure.report();
+            exhaustionReported = true;
+        }
+        platform::sleep_ms(exhaustedAcceptPauseMs);
     }
+    // Without it a scene that stops reading would hold its client thread, and with it
+    // "execSemaphore", for ever; a failure here leaves the connection as it was.
+    platform::set_send_timeout(connected, acceptedSendTimeoutMs);
     const std::string dotted = platform::address_text(peer.address);
     platform::host_entry entry;
     peerName = resolve_host(resolveByAddress, dotted, &entry) ? entry.name : dotted;

@@ -1,8 +1,10 @@
 #include "server/scene_message.h"
 
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "platform/socket.h"
 #include "runtime/my_exception.h"
@@ -100,6 +102,36 @@ readResult receiveOne(myTcpSocket& socket, uint8_t* header, std::unique_ptr<uint
     return receiveExact(socket, payload.get(), payloadLen);
 }
 
+// Sends what is held on the socket, then the header and the payload, in one system call; the
+// held bytes are let go whatever the outcome. Gives the byte count sent or connectionClosed. A
+// send that waited out the socket's send time-out (the scene stopped reading, and part of the
+// bytes may have gone out) loses the connection: it is ended both ways, so that every later send
+// and receive on it ends at once. Any other failure is reported and thrown.
+int32_t sendWithHeld(myTcpSocket& socket, platform::send_piece header,
+                     platform::send_piece payload) {
+    std::vector<uint8_t>& held = socket.heldOutput();
+    const platform::send_piece pieces[3] = {
+        {held.data(), static_cast<int32_t>(held.size())}, header, payload};
+    const platform::socket_handle handle = socket.getSocketId();
+    const int32_t sent = platform::send_socket_pieces(handle, pieces, 3);
+    held.clear();
+    if (sent != platform::socket_error) {
+        return sent;
+    }
+    std::string text = "error calling send():\n";
+    const int32_t code = appendWinsockError(winsockCall::send, text);
+    if (code == platform::wsa_timed_out) {
+        platform::shutdown_socket(handle);
+        return connectionClosed;
+    }
+    if (endsTheConnection(code)) {
+        return connectionClosed;
+    }
+    const myException failure(code, text);
+    failure.report();
+    throw failure;
+}
+
 }  // namespace
 
 bool endsTheConnection(int32_t code) {
@@ -140,23 +172,32 @@ int32_t send_message(myMessage& message, myTcpSocket& socket) {
     putInt32LittleEndian(header + headerSizeOffset, message.header_size);
     putInt32LittleEndian(header + cmdIdOffset, message.cmd_id);
     putInt32LittleEndian(header + payloadLenOffset, message.payload_len);
+    const int32_t payloadLen = message.payload_len > 0 ? message.payload_len : 0;
+    const int32_t sent =
+        sendWithHeld(socket, {header, messageHeaderSize}, {message.payload, payloadLen});
+    return sent < 0 ? sent : payloadLen;
+}
 
-    const platform::socket_handle handle = socket.getSocketId();
-    if (platform::send_socket(handle, header, messageHeaderSize) != platform::socket_error) {
-        const int32_t payloadLen = message.payload_len > 0 ? message.payload_len : 0;
-        const int32_t sent = platform::send_socket(handle, message.payload, payloadLen);
-        if (sent != platform::socket_error) {
-            return sent;
-        }
+void hold_message(myMessage& message, myTcpSocket& socket) {
+    message.header_size = messageHeaderSize;
+    const int32_t payloadLen = message.payload_len > 0 ? message.payload_len : 0;
+    std::vector<uint8_t>& held = socket.heldOutput();
+    const size_t at = held.size();
+    held.resize(at + messageHeaderSize + static_cast<size_t>(payloadLen));
+    putInt32LittleEndian(&held[at + headerSizeOffset], message.header_size);
+    putInt32LittleEndian(&held[at + cmdIdOffset], message.cmd_id);
+    putInt32LittleEndian(&held[at + payloadLenOffset], message.payload_len);
+    if (payloadLen > 0) {
+        std::memcpy(&held[at + messageHeaderSize], message.payload,
+                    static_cast<size_t>(payloadLen));
     }
-    std::string text = "error calling send():\n";
-    const int32_t code = appendWinsockError(winsockCall::send, text);
-    const myException failure(code, text);
-    if (endsTheConnection(code)) {
-        return connectionClosed;
+}
+
+int32_t send_held_messages(myTcpSocket& socket) {
+    if (socket.heldOutput().empty()) {
+        return 0;
     }
-    failure.report();
-    throw failure;
+    return sendWithHeld(socket, {}, {});
 }
 
 int32_t receive_message(myTcpSocket& socket, myMessage& message) {

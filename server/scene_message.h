@@ -5,8 +5,9 @@
 // receiver drops header bytes beyond the 12 it uses. Acknowledgements (id 2) are skipped by the
 // receiver wherever they come.
 //
-// A connection that the peer has closed, aborted or reset is not an error here: both operations
-// give connectionClosed (-99) and leave the decision to the caller. Other send failures are
+// A connection that the peer has closed, aborted or reset, or that is lost because the scene
+// stopped reading until a send timed out, is not an error here: both operations give
+// connectionClosed (-99) and leave the decision to the caller. Other send failures are
 // reported and thrown as myException; other receive failures are reported and the message comes
 // back as far as it was read.
 //
@@ -88,12 +89,24 @@ class myMessage {
     bool ownsPayload_ = false;
 };
 
-// Sends the message: the 12-byte header, then the payload (also when it is empty), in two sends.
-// Sets header_size to 12. Returns the byte count of the payload send, or connectionClosed.
-// Any other failure is reported and thrown as myException with "error calling send():\n" and the
-// send text.
+// Sends the message: the 12-byte header and the payload in one system call, behind whatever is
+// held on the socket (hold_message). Sets header_size to 12. Returns the payload's byte count,
+// or connectionClosed. A send that waited out the socket's send time-out (the scene stopped
+// reading) also gives connectionClosed, and ends the connection both ways, so that every later
+// send and receive on it gives connectionClosed at once. Any other failure is reported and
+// thrown as myException with "error calling send():\n" and the send text.
 // REQUIRES: payload_len is 0, or payload holds payload_len bytes.
 int32_t send_message(myMessage& message, myTcpSocket& socket);
+
+// Holds the message back instead of sending it: it goes out in front of the next message sent on
+// the socket, in the same system call, or on its own through send_held_messages. The bytes on
+// the wire and their order are those of sending it at once; a receiver that skips it (an
+// acknowledgement) is only woken once instead of twice.
+void hold_message(myMessage& message, myTcpSocket& socket);
+
+// Sends what is held on the socket, as send_message sends: the byte count (0 when nothing was
+// held, without a system call) or connectionClosed; other failures are reported and thrown.
+int32_t send_held_messages(myTcpSocket& socket);
 
 // Reads the next message that is not an acknowledgement into the caller's message, whose old
 // payload it releases, and returns its payload_len; the caller then owns the payload.

@@ -36,18 +36,29 @@ std::atomic<bool> serverStarted{false};
 mySemaphore* coutSemaphore = nullptr;
 mySemaphore* execSemaphore = nullptr;
 ClientRecord* mainThreadRecord = nullptr;
-std::atomic<ClientRecord*> listenerRecord{nullptr};
 myThread* acceptThreadRecord = nullptr;
 
-// Owned by the server, in the order of acceptance; changed only by the accept thread.
+// The accept thread's bookkeeping, guarded by handoverLock: the accept thread changes it, and
+// re-checks the shutdown flag before it does, under the lock; stop_server reads and frees it
+// under the lock. So a connection is either handed over, its thread counted, before the server
+// can be seen drained, or it is not handed over at all; and nothing that stop_server frees is
+// touched by the accept thread after the flag is set.
+std::mutex handoverLock;
+// Made by the accept thread in its start-up.
+ClientRecord* listenerRecord = nullptr;
+// Owned by the server, in the order of acceptance.
 std::list<ClientRecord*> clientList;
 std::list<myThread*> threadList;
+// Whether the accept thread has finished its start-up: until then it uses the record
+// "__main_thread" and the semaphores without the lock.
+bool acceptStartupDone = false;
 
 // Keeps the server's semaphores from being deleted while the console handler uses them.
 std::mutex serverSemaphoresMutex;
 
+// Each line one put, so that another thread's output never breaks it.
 void consoleLine(const std::string& text) {
-    std::cout << text << '\n' << std::flush;
+    std::cout << text + "\n" << std::flush;
 }
 
 void logLine(const std::string& text) {
@@ -66,11 +77,15 @@ Controller_Server* ensureController() {
     return controllerInstance.load();
 }
 
-// Message 2, without a payload.
-void sendAcknowledgement(myTcpSocket& socket) {
+// Message 2, without a payload: sent at once, or held to go out with the next message.
+void acknowledge(myTcpSocket& socket, bool withNextMessage) {
     myMessage message;
     message.cmd_id = sceneMessageId::acknowledgement;
-    send_message(message, socket);
+    if (withNextMessage) {
+        hold_message(message, socket);
+    } else {
+        send_message(message, socket);
+    }
 }
 
 // Message 25: one zero byte.
@@ -118,16 +133,20 @@ messageOutcome serveMessage(myMessage& message, myTcpSocket& socket, mySemaphore
     if (controller != nullptr) {
         controller->setSocket(&socket);
     }
-    sendAcknowledgement(socket);
-    if (message.cmd_id == sceneMessageId::quit) {
-        deleteController();
-        return messageOutcome::sceneHasQuit;
-    }
     const bool isStep = message.cmd_id == sceneMessageId::step;
     const bool isCommand = message.cmd_id == sceneMessageId::pendingCommand;
     if (!isStep && !isCommand) {
+        acknowledge(socket, false);
+        if (message.cmd_id == sceneMessageId::quit) {
+            deleteController();
+            return messageOutcome::sceneHasQuit;
+        }
         return messageOutcome::serveNextMessage;
     }
+    // The acknowledgement goes out in one send with the dispatch's first message (a request or
+    // the reply 25): the scene, which skips acknowledgements, is woken once for both.
+    acknowledge(socket, true);
+    messageOutcome outcome = messageOutcome::serveNextMessage;
     try {
         // A command needs its 4 bytes; a shorter one is answered but changes nothing. Without a
         // controller (the factory could not make one) the scene is still answered.
@@ -142,13 +161,71 @@ messageOutcome serveMessage(myMessage& message, myTcpSocket& socket, mySemaphore
     } catch (const myException& failure) {
         failure.report();
         if (endsTheConnection(failure.getErrorCode())) {
-            return messageOutcome::connectionLost;
+            outcome = messageOutcome::connectionLost;
         }
+    } catch (...) {
+        // The thread ends; its scene still gets the acknowledgement.
+        send_held_messages(socket);
+        throw;
     }
-    return messageOutcome::serveNextMessage;
+    // Still held when the dispatch failed before its first message.
+    send_held_messages(socket);
+    return outcome;
+}
+
+void holdAcceptThread(acceptThreadPoint point) {
+    if (acceptThreadHold != nullptr) {
+        acceptThreadHold(point);
+    }
+}
+
+// A failed accept shuts the server down: the flag and the failure texts, under "coutSemaphore".
+// Nothing when the flag is already set: the server is shutting down, and stop_server may have
+// freed the semaphore.
+void shutDownAfterFailedAccept(mySemaphore& coutLock) {
+    std::lock_guard<std::mutex> guard(handoverLock);
+    if (shutdownFlag.load()) {
+        return;
+    }
+    mySemaphoreLock lock(coutLock);
+    shutdownFlag.store(true);
+    consoleLine("\n\n\nUNABLE TO ACCEPT CLIENT!\n\nexiting...");
+}
+
+// Hands the connection to a client thread of its own: the connection texts, the client's record
+// in the lists, and the thread, counted before it starts. False, with nothing done, when the
+// shutdown flag is set. A thread that cannot start is uncounted and reported, and its scene
+// finds the connection closed; its record stays until stop_server.
+bool handOver(myTcpSocket* client, const std::string& name, ClientRecord& mainRecord) {
+    std::lock_guard<std::mutex> guard(handoverLock);
+    if (shutdownFlag.load()) {
+        return false;
+    }
+    {
+        mySemaphoreLock lock(*mainRecord.getCoutSemaphore());
+        logLine("\n==> A client from [" + name + "] is connected!\n");
+    }
+    auto* record =
+        new ClientRecord(client, mainRecord.getCoutSemaphore(), mainRecord.getExecSemaphore(),
+                         mainRecord.getController(), name);
+    clientList.push_back(record);
+    auto* thread = new myThread(serve_client, record);
+    threadList.push_back(thread);
+    listenerRecord->addClient(record);
+    liveThreadCount.fetch_add(1);
+    try {
+        thread->create();
+    } catch (const myException& failure) {
+        liveThreadCount.fetch_sub(1);
+        failure.report();
+        client->closeConnection();
+    }
+    return true;
 }
 
 }  // namespace
+
+void (*acceptThreadHold)(acceptThreadPoint point) = nullptr;
 
 void dispatch_step(Controller_Server* controller) {
     controller->step();
@@ -184,6 +261,7 @@ uint32_t accept_clients(void* parameter) {
     mySemaphore& exec = *mainRecord->getExecSemaphore();
 
     startWinsock();
+    holdAcceptThread(acceptThreadPoint::startingUp);
     const localHost host = describeLocalHost();
     writeHostTexts(host);
 
@@ -193,8 +271,8 @@ uint32_t accept_clients(void* parameter) {
     listener.printSettings(settings);
     server_log.writeText(settings.str());
 
-    listenerRecord.store(new ClientRecord(&listener, mainRecord->getCoutSemaphore(), &exec,
-                                          mainRecord->getController(), host.name));
+    listenerRecord = new ClientRecord(&listener, mainRecord->getCoutSemaphore(), &exec,
+                                      mainRecord->getController(), host.name);
 
     listener.bindSocket();
     consoleLine("");
@@ -208,7 +286,15 @@ uint32_t accept_clients(void* parameter) {
 
     {
         mySemaphoreLock lock(exec);
-        ensureController();
+        // A console event during the start-up has deleted the controller and set the flag
+        // already: no new controller then.
+        if (!shutdownFlag.load()) {
+            ensureController();
+        }
+    }
+    {
+        std::lock_guard<std::mutex> guard(handoverLock);
+        acceptStartupDone = true;
     }
 
     int connections = 0;
@@ -223,31 +309,14 @@ uint32_t accept_clients(void* parameter) {
             break;
         }
         if (client == nullptr) {
-            shutdownFlag.store(true);
-            mySemaphoreLock lock(coutLock);
-            consoleLine("");
-            consoleLine("");
-            consoleLine("");
-            consoleLine("UNABLE TO ACCEPT CLIENT!");
-            consoleLine("");
-            consoleLine("exiting...");
+            shutDownAfterFailedAccept(coutLock);
             break;
         }
-        const std::string name = peer + "-" + std::to_string(connections);
-        {
-            mySemaphoreLock lock(coutLock);
-            logLine("");
-            logLine("==> A client from [" + name + "] is connected!");
-            logLine("");
+        holdAcceptThread(acceptThreadPoint::handingOver);
+        if (!handOver(client, peer + "-" + std::to_string(connections), *mainRecord)) {
+            acceptedAfterShutdown = client;
+            break;
         }
-        auto* record = new ClientRecord(client, mainRecord->getCoutSemaphore(), &exec,
-                                        mainRecord->getController(), name);
-        clientList.push_back(record);
-        auto* thread = new myThread(serve_client, record);
-        threadList.push_back(thread);
-        listenerRecord.load()->addClient(record);
-        thread->create();
-        liveThreadCount.fetch_add(1);
         ++connections;
     }
     delete acceptedAfterShutdown;
@@ -259,7 +328,6 @@ uint32_t serve_client(void* parameter) {
     myTcpSocket& socket = *record->getSocket();
     mySemaphore& exec = *record->getExecSemaphore();
 
-    bool connectionLost = false;
     try {
         startWinsock();
         while (!shutdownFlag.load()) {
@@ -269,24 +337,19 @@ uint32_t serve_client(void* parameter) {
             }
             myMessage message;
             if (receive_message(socket, message) == connectionClosed) {
-                connectionLost = true;
                 break;
             }
             if (shutdownFlag.load()) {
                 continue;  // dropped unanswered
             }
-            const messageOutcome outcome = serveMessage(message, socket, exec);
-            if (outcome == messageOutcome::sceneHasQuit) {
-                break;
-            }
-            if (outcome == messageOutcome::connectionLost) {
-                connectionLost = true;
+            // A scene that has quit, or whose connection is lost, is served no more.
+            if (serveMessage(message, socket, exec) != messageOutcome::serveNextMessage) {
                 break;
             }
         }
     } catch (const myException& failure) {
-        // Outside a dispatch (an acknowledgement that could not be sent, Winsock start-up):
-        // this connection cannot go on.
+        // Outside a dispatch (an acknowledgement that could not be sent, the controller's
+        // reset, Winsock start-up): this connection cannot go on.
         failure.report();
     } catch (const std::exception& failure) {
         myException(0,
@@ -300,14 +363,18 @@ uint32_t serve_client(void* parameter) {
         mySemaphoreLock lock(exec);
         deleteController();
     }
-    // Nobody reads this connection again: give its descriptor back, so that a scene that
-    // reconnects again and again cannot exhaust them. The socket object stays until stop_server.
-    if (connectionLost) {
-        socket.closeConnection();
-    }
+    // Nobody reads this connection again, whatever ended the thread: give its descriptor back at
+    // once, so that scenes that come and go cannot exhaust the process's descriptors. The socket
+    // object stays until stop_server.
+    socket.closeConnection();
     record->getEvent()->setEvent();
     liveThreadCount.fetch_sub(1);
     return 1;
+}
+
+bool serverIsDrained() {
+    std::lock_guard<std::mutex> guard(handoverLock);
+    return acceptStartupDone && liveThreadCount.load() <= 1;
 }
 
 bool runUnderExecSemaphore(void (*action)()) {
@@ -321,6 +388,7 @@ bool runUnderExecSemaphore(void (*action)()) {
 }
 
 void stop_server() {
+    std::lock_guard<std::mutex> guard(handoverLock);
     for (ClientRecord* record : clientList) {
         delete record->getSocket();
         delete record;
@@ -332,7 +400,7 @@ void stop_server() {
     clientList.clear();
     threadList.clear();
     {
-        std::lock_guard<std::mutex> guard(serverSemaphoresMutex);
+        std::lock_guard<std::mutex> semaphores(serverSemaphoresMutex);
         delete coutSemaphore;
         delete execSemaphore;
         coutSemaphore = nullptr;
@@ -341,7 +409,8 @@ void stop_server() {
     delete mainThreadRecord;
     mainThreadRecord = nullptr;
     // Its socket belongs to the accept thread.
-    delete listenerRecord.exchange(nullptr);
+    delete listenerRecord;
+    listenerRecord = nullptr;
 
     delete netExistSemaphore;
     delete stepCompletionSemaphore;

@@ -4,10 +4,23 @@
 #include "server/server_log.h"
 #include "server/socket_failure.h"
 
-void startWinsock() {
-    server_log.writeText("system started ...\n\ninitialize the winsock library ... ");
-    if (platform::wsa_startup() != 0) {
-        failFatally(myException(0, "Error: calling WSAStartup()"));
+void runLoggedWinsockCall(const char* text, int32_t (*call)(), const char* failure) {
+    bool succeeded = false;
+    {
+        // The text and its "successful" make one piece that no other thread's text breaks.
+        const auto line = server_log.holdLine();
+        server_log.writeText(text);
+        succeeded = call() == 0;
+        if (succeeded) {
+            server_log.writeText("successful\n");
+        }
     }
-    server_log.writeText("successful\n");
+    if (!succeeded) {
+        failFatally(myException(0, failure));
+    }
+}
+
+void startWinsock() {
+    runLoggedWinsockCall("system started ...\n\ninitialize the winsock library ... ",
+                         platform::wsa_startup, "Error: calling WSAStartup()");
 }

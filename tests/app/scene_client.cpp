@@ -22,6 +22,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 extern char** environ;
 
@@ -145,11 +146,13 @@ bool SceneClient::silentFor(int timeoutMs) {
         return true;
     }
     uint8_t byte;
-    // Readable: data (not silent) or the server closed its end (silent, nothing came).
-    return ::recv(fd_, &byte, 1, MSG_PEEK) == 0;
+    // Readable: data (not silent), or the server closed or reset its end (silent, nothing came).
+    return ::recv(fd_, &byte, 1, MSG_PEEK) <= 0;
 }
 
-ServerProcess::ServerProcess() {
+ServerProcess::ServerProcess() : ServerProcess(QUINDEL_SERVER_PATH) {}
+
+ServerProcess::ServerProcess(std::string program) : program_(std::move(program)) {
     char pattern[] = "/tmp/quindel_server_XXXXXX";
     if (mkdtemp(pattern) == nullptr) {
         throw std::runtime_error("no temporary directory");
@@ -168,7 +171,7 @@ ServerProcess::~ServerProcess() {
     release_scene_port();
 }
 
-void ServerProcess::start() {
+void ServerProcess::start(const std::vector<std::string>& arguments) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addchdir_np(&actions, directory_.c_str());
@@ -177,7 +180,13 @@ void ServerProcess::start() {
                                      O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    char* arguments[] = {const_cast<char*>(QUINDEL_SERVER_PATH), nullptr};
+    std::vector<std::string> words = {program_};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argumentPointers;
+    for (std::string& word : words) {
+        argumentPointers.push_back(word.data());
+    }
+    argumentPointers.push_back(nullptr);
     std::vector<std::string> environment = server_environment();
     std::vector<char*> environmentPointers;
     for (std::string& entry : environment) {
@@ -185,7 +194,7 @@ void ServerProcess::start() {
     }
     environmentPointers.push_back(nullptr);
     ended_ = false;
-    if (posix_spawn(&pid_, QUINDEL_SERVER_PATH, &actions, nullptr, arguments,
+    if (posix_spawn(&pid_, program_.c_str(), &actions, nullptr, argumentPointers.data(),
                     environmentPointers.data()) != 0) {
         pid_ = -1;
     }
@@ -252,6 +261,26 @@ std::string ServerProcess::path(const std::string& name) const {
 
 std::string ServerProcess::file(const std::string& name) const {
     std::ifstream in(path(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool ServerProcess::waitForFile(const std::string& name, int timeoutMs) const {
+    const auto deadline = steady::now() + std::chrono::milliseconds(timeoutMs);
+    while (!std::filesystem::exists(path(name))) {
+        if (steady::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+void ServerProcess::createFile(const std::string& name) const {
+    std::ofstream(path(name)).close();
+}
+
+std::string ServerProcess::processFile(const std::string& name) const {
+    std::ifstream in("/proc/" + std::to_string(pid_) + "/" + name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 

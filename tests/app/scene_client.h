@@ -26,7 +26,7 @@ class SceneClient {
     void send(const byte_string& bytes);
     // Exactly count bytes, or fewer when the server closed or the time ran out.
     byte_string receive(std::size_t count, int timeoutMs = 5000);
-    // True when nothing at all arrives within the time.
+    // True when nothing at all arrives within the time (the server may close its end).
     bool silentFor(int timeoutMs);
     void close();
 
@@ -40,12 +40,15 @@ class SceneClient {
 // The server runs with the sanitizers' exit code set to sanitizer_exit_code.
 class ServerProcess {
   public:
+    // The server program itself.
     ServerProcess();
+    // Another program that runs the server (the server with its test seams, say).
+    explicit ServerProcess(std::string program);
     ~ServerProcess();  // kills the process if it still runs, removes the directory
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
 
-    void start();
+    void start(const std::vector<std::string>& arguments = {});
     // Waits until this server's console shows that it listens ("server is waiting for client
     // calls"). Returns "" then; otherwise what went wrong: "port 1230 busy" when the console shows
     // the code 10048 (another program listens there), the exit code when the server ended first,
@@ -59,10 +62,17 @@ class ServerProcess {
     std::string path(const std::string& name) const;
     std::string file(const std::string& name) const;
     std::string console() const { return file("console.txt"); }
+    // Waits until the file exists in the server's directory; false when the time ran out.
+    bool waitForFile(const std::string& name, int timeoutMs) const;
+    // Creates an empty file in the server's directory.
+    void createFile(const std::string& name) const;
     // Open descriptors of the process.
     int descriptorCount() const;
+    // A file of the process under /proc ("limits", say).
+    std::string processFile(const std::string& name) const;
 
   private:
+    std::string program_;
     std::string directory_;
     pid_t pid_ = -1;
     int status_ = 0;

@@ -1,11 +1,23 @@
 // The server program end to end: started in a directory of its own, spoken to over loopback on
 // the scene port as a scene speaks, and stopped as a console close or log-off stops it.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/app/scene_client.h"
@@ -315,6 +327,228 @@ TEST(ServerEndToEnd, ScenesThatReconnectAgainAndAgainDoNotExhaustDescriptors) {
     }
     EXPECT_LE(after, before + 5);
     stop_in_order(server);
+}
+
+// Soundness under early signals, exhausted descriptors and many threads writing. The server with
+// its test seams runs exactly the server program's code.
+
+// Once the seamed server's accept thread is held: a console event, then the release after the
+// run routine has seen the event (it looks once a second) and before the three seconds that it
+// pauses after tearing the server down are over. The server must end in order, with no
+// sanitizer finding.
+void signal_while_held_and_expect_an_orderly_end(ServerProcess& server) {
+    ASSERT_TRUE(server.waitForFile("held", start_timeout_ms)) << server.console();
+    server.signal(SIGTERM);
+    EXPECT_EQ(server.waitForExit(1500), -1);
+    server.createFile("release");
+    EXPECT_EQ(server.waitForExit(10000), 0) << server.console();
+    EXPECT_FALSE(contains(server.console(), "ERROR")) << server.console();
+}
+
+// A console event while the accept thread is still starting up (here: held before it looks up
+// the local host) must not free what that thread still uses: the server waits until the start-up
+// is over, makes no controller, and ends in order.
+TEST(ServerEndToEnd, AConsoleEventWhileTheAcceptThreadStartsUpEndsTheServerInOrder) {
+    ServerProcess server(QUINDEL_SEAMED_SERVER_PATH);
+    server.start({"hold-start"});
+    signal_while_held_and_expect_an_orderly_end(server);
+    const std::string log = server.file("server.log");
+    EXPECT_TRUE(contains(log, "server is waiting for client calls ... ")) << log;
+    EXPECT_EQ(count_of(log, "Execution time: "), 1u) << log;
+}
+
+// A console event while the accept thread hands a connection over (held between the accept and
+// the handover): the connection gets no client thread, and nothing is used after it is freed.
+TEST(ServerEndToEnd, AConsoleEventDuringAHandoverLeavesTheConnectionUnservedAndEndsInOrder) {
+    ServerProcess server(QUINDEL_SEAMED_SERVER_PATH);
+    server.start({"hold-handover"});
+    ASSERT_EQ(server.waitUntilListening(start_timeout_ms), "");
+    SceneClient scene(scene_port);
+    ASSERT_TRUE(scene.connected());
+    signal_while_held_and_expect_an_orderly_end(server);
+    scene.send(scene_frame(5));
+    EXPECT_TRUE(scene.silentFor(200));
+    EXPECT_FALSE(contains(server.file("server.log"), "is connected!"));
+}
+
+// The server with its descriptor limit set before it starts.
+std::string descriptor_limits(rlim_t soft, rlim_t hard) {
+    return "descriptors=" + std::to_string(soft) + ":" + std::to_string(hard);
+}
+
+// The soft and hard limit of open descriptors that /proc shows for the process.
+std::pair<std::string, std::string> shown_descriptor_limits(const ServerProcess& server) {
+    for (const std::string& line : text_lines(server.processFile("limits"))) {
+        if (line.rfind("Max open files", 0) == 0) {
+            std::istringstream fields(line.substr(std::strlen("Max open files")));
+            std::string soft;
+            std::string hard;
+            fields >> soft >> hard;
+            return {soft, hard};
+        }
+    }
+    return {};
+}
+
+TEST(ServerEndToEnd, TheServerRaisesItsSoftDescriptorLimitToTheHardLimit) {
+    rlimit own{};
+    ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &own), 0);
+    const rlim_t hard = std::min<rlim_t>(own.rlim_max, 4096);
+    ASSERT_GT(hard, 64u);
+    ServerProcess server(QUINDEL_SEAMED_SERVER_PATH);
+    server.start({descriptor_limits(64, hard)});
+    ASSERT_EQ(server.waitUntilListening(start_timeout_ms), "");
+    EXPECT_EQ(shown_descriptor_limits(server),
+              std::make_pair(std::to_string(hard), std::to_string(hard)));
+    stop_in_order(server);
+}
+
+// A scene that quits gives its descriptor back once it has its acknowledgement: with 64
+// descriptors, 100 scenes that quit one after another are each acknowledged, and the server
+// then still serves.
+TEST(ServerEndToEnd, ScenesThatQuitGiveTheirDescriptorsBack) {
+    ServerProcess server(QUINDEL_SEAMED_SERVER_PATH);
+    server.start({descriptor_limits(64, 64)});
+    ASSERT_EQ(server.waitUntilListening(start_timeout_ms), "");
+    int acknowledged = 0;
+    for (int i = 0; i < 100; ++i) {
+        SceneClient scene(scene_port);
+        scene.send(scene_frame(4));
+        if (scene.receive(12) != acknowledgement) {
+            break;
+        }
+        ++acknowledged;
+    }
+    EXPECT_EQ(acknowledged, 100);
+    expect_a_step_served();
+    stop_in_order(server);
+    EXPECT_FALSE(contains(server.console(), "UNABLE TO ACCEPT CLIENT!")) << server.console();
+}
+
+// A peer that connects and stays idle. It waits at most 50 ms for the connection: once the
+// server has no descriptor left, the connections that its backlog cannot hold stay pending.
+int idle_peer() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(scene_port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    pollfd connected = {fd, POLLOUT, 0};
+    ::poll(&connected, 1, 50);
+    return fd;
+}
+
+// Peers that take every descriptor that the server has: the exhaustion is reported once, the
+// server does not stop accepting, and once the peers have left a new scene is served.
+TEST(ServerEndToEnd, IdlePeersPastTheDescriptorLimitDoNotStopTheServer) {
+    ServerProcess server(QUINDEL_SEAMED_SERVER_PATH);
+    server.start({descriptor_limits(64, 64)});
+    ASSERT_EQ(server.waitUntilListening(start_timeout_ms), "");
+    {
+        // The sanitizer build checks an object's dynamic type through a pipe the first time it
+        // meets the type, and with no descriptor left it would take the failure report of the
+        // exhaustion for a bad object. A malformed header first makes the server report a
+        // failure while it still has descriptors.
+        SceneClient scene(scene_port);
+        scene.send(scene_frame(8, 2, 0));
+        EXPECT_EQ(scene.receive(12), acknowledgement);
+    }
+    std::vector<int> peers;
+    for (int i = 0; i < 80; ++i) {
+        peers.push_back(idle_peer());
+    }
+    const std::string exhausted = "\t\t==> error code: 10024";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!contains(server.console(), exhausted) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    // Several tries of 100 ms each while the peers stay.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(count_of(server.console(), exhausted), 1u) << server.console();
+    EXPECT_TRUE(server.running());
+    for (int peer : peers) {
+        ::close(peer);
+    }
+    expect_a_step_served();
+    stop_in_order(server);
+    EXPECT_FALSE(contains(server.console(), "UNABLE TO ACCEPT CLIENT!")) << server.console();
+}
+
+// Many scenes connect, step, send a malformed header (each one makes its client thread report
+// three failures on the console) and leave, all at once: every line of "server.log" and of the
+// console is whole, and every report keeps its lines together.
+TEST(ServerEndToEnd, ManyScenesAtOnceLeaveEveryLineWhole) {
+    ServerProcess server;
+    ASSERT_TRUE(started_and_listening(server));
+    constexpr int threads = 8;
+    constexpr int scenes_per_thread = 8;
+    std::atomic<int> ready{0};
+    std::atomic<int> served{0};
+    std::vector<std::thread> scenes;
+    for (int t = 0; t < threads; ++t) {
+        scenes.emplace_back([&] {
+            ++ready;
+            while (ready.load() < threads) {
+                std::this_thread::yield();
+            }
+            for (int i = 0; i < scenes_per_thread; ++i) {
+                SceneClient scene(scene_port);
+                scene.send(scene_frame(5));
+                served += scene.receive(25).size() == 25;
+                // Header size 8: the size and then 5 and 0 are each read as a header too short.
+                scene.send(scene_frame(8, 5, 0));
+                scene.receive(36);
+            }
+        });
+    }
+    for (std::thread& scene : scenes) {
+        scene.join();
+    }
+    EXPECT_EQ(served.load(), threads * scenes_per_thread);
+    stop_in_order(server);
+
+    const int connections = threads * scenes_per_thread;
+    const std::vector<std::string> log = text_lines(server.file("server.log"));
+    int connected = 0;
+    int winsock_started = 0;
+    for (const std::string& line : log) {
+        const bool whole =
+            line.empty() || line == "system started ..." ||
+            line == "initialize the winsock library ... successful" ||
+            line == "system shut down ...successful" || line.rfind("DATE: ", 0) == 0 ||
+            line.rfind("Execution time: ", 0) == 0 ||
+            (line.rfind("==> A client from [", 0) == 0 &&
+             line.find("] is connected!") == line.size() - 15 && count_of(line, "==>") == 1) ||
+            line == "Retrieve the local host name and address:" ||
+            line.rfind("\t\t==> Name: ", 0) == 0 || line.rfind("\t\t==> Address: ", 0) == 0 ||
+            line == "Summary of socket settings:" || line.rfind("   ", 0) == 0 ||
+            line == "server finishes binding process... " ||
+            line == "server is waiting for client calls ... ";
+        EXPECT_TRUE(whole) << "broken line in server.log: [" << line << "]";
+        connected += line.rfind("==> A client from [", 0) == 0;
+        winsock_started += line == "initialize the winsock library ... successful";
+    }
+    EXPECT_EQ(connected, connections);
+    // The server's start, the accept thread and every client thread start Winsock.
+    EXPECT_EQ(winsock_started, connections + 2);
+
+    const std::vector<std::string> console = text_lines(server.console());
+    const auto waiting =
+        std::find(console.begin(), console.end(), "server is waiting for client calls ... ");
+    ASSERT_NE(waiting, console.end());
+    // What follows the start texts: the reports, each of them whole, one after another.
+    const std::vector<std::string> report = {
+        "Error detect: ", "\t\t==> error code: 0",
+        "\t\t==> error message: received header smaller than expected (less than 12 bytes):",
+        "unknown problems!"};
+    const std::vector<std::string> reports(waiting + 1, console.end());
+    EXPECT_EQ(reports.size(), report.size() * 3 * connections);
+    for (std::size_t i = 0; i < reports.size(); ++i) {
+        ASSERT_EQ(reports[i], report[i % report.size()])
+            << "line " << i << " after the start texts:\n"
+            << server.console();
+    }
 }
 
 }  // namespace

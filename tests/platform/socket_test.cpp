@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/wait.h"
@@ -137,6 +138,90 @@ TEST(Socket, ShortSendsAreCompleted) {
     pair.server = platform::invalid_socket;
     reader.join();
     EXPECT_TRUE(received == sent);
+}
+
+// Reads everything the peer sends until it closes its end.
+std::vector<uint8_t> readUntilClosed(platform::socket_handle handle) {
+    std::vector<uint8_t> received;
+    std::vector<uint8_t> buffer(65536);
+    for (;;) {
+        const int32_t got = platform::recv_socket(handle, buffer.data(), 65536);
+        if (got <= 0) {
+            return received;
+        }
+        received.insert(received.end(), buffer.begin(), buffer.begin() + got);
+    }
+}
+
+TEST(Socket, GatheredPiecesGoOutWholeAndInOrder) {
+    const size_t large = 16 << 20;  // far more than the socket buffers take at once
+    const struct {
+        const char* what;
+        std::vector<size_t> sizes;
+    } cases[] = {
+        {"a header and a large payload", {12, large}},
+        {"a large first piece and a small second", {large, 13}},
+        {"held bytes, a header and a payload", {12, 12, 1}},
+        {"large pieces around a small one", {large, 3, large}},
+        {"empty pieces between", {0, 5, 0, 7}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::vector<uint8_t>> contents;
+        std::vector<platform::send_piece> pieces;
+        std::vector<uint8_t> expected;
+        for (size_t size : c.sizes) {
+            std::vector<uint8_t> piece(size);
+            for (size_t i = 0; i < size; ++i) {
+                piece[i] = static_cast<uint8_t>(i * (7 + contents.size()) + (i >> 12));
+            }
+            expected.insert(expected.end(), piece.begin(), piece.end());
+            contents.push_back(std::move(piece));
+        }
+        for (const std::vector<uint8_t>& piece : contents) {
+            pieces.push_back({piece.data(), static_cast<int32_t>(piece.size())});
+        }
+        connectedPair pair;
+        std::vector<uint8_t> received;
+        std::thread reader([&] { received = readUntilClosed(pair.client); });
+        EXPECT_EQ(platform::send_socket_pieces(pair.server, pieces.data(),
+                                               static_cast<int32_t>(pieces.size())),
+                  static_cast<int32_t>(expected.size()));
+        platform::close_socket(pair.server);
+        pair.server = platform::invalid_socket;
+        reader.join();
+        EXPECT_TRUE(received == expected);
+    }
+}
+
+// A peer that does not read: a blocking send gives up after the send time-out with 10060 (a
+// non-blocking one finds no room with 10035); a connection shut down ends at once both ways.
+TEST(Socket, ASendThatWaitsOutItsTimeOutFailsWith10060) {
+    connectedPair pair;
+    ASSERT_EQ(platform::set_send_timeout(pair.server, 200), 0);
+    uint32_t timeout = 0;
+    ASSERT_EQ(platform::get_send_timeout(pair.server, &timeout), 0);
+    EXPECT_EQ(timeout, 200u);
+
+    const std::vector<uint8_t> block(1 << 20, 0x5A);
+    int32_t result = 0;
+    for (int i = 0; i < 256 && result != platform::socket_error; ++i) {
+        result =
+            platform::send_socket(pair.server, block.data(), static_cast<int32_t>(block.size()));
+    }
+    ASSERT_EQ(result, platform::socket_error);
+    EXPECT_EQ(platform::wsa_get_last_error(), platform::wsa_timed_out);
+
+    ASSERT_EQ(platform::set_non_blocking(pair.server, true), 0);
+    EXPECT_EQ(platform::send_socket(pair.server, block.data(), 1), platform::socket_error);
+    EXPECT_EQ(platform::wsa_get_last_error(), 10035);
+    ASSERT_EQ(platform::set_non_blocking(pair.server, false), 0);
+
+    ASSERT_EQ(platform::shutdown_socket(pair.server), 0);
+    char byte = 0;
+    EXPECT_EQ(platform::recv_socket(pair.server, &byte, 1), 0);
+    EXPECT_EQ(platform::send_socket(pair.server, block.data(), 1), platform::socket_error);
+    EXPECT_EQ(platform::wsa_get_last_error(), platform::wsa_connection_reset);
 }
 
 std::atomic<int> interruptions{0};

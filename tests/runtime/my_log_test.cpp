@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -170,6 +171,24 @@ TEST_F(MyLogTest, TextsFromSeveralThreadsStayWhole) {
         }
     }
     EXPECT_EQ(lines, 400);
+}
+
+// A line made of two texts with work between them stays whole while another thread writes.
+TEST_F(MyLogTest, AHeldLineIsNotBrokenByAnotherThreadsText) {
+    {
+        myLog log("held.log");
+        std::thread other;
+        {
+            const auto line = log.holdLine();
+            log.writeText("start ... ");
+            other = std::thread([&log] { log.writeText("other\n"); });
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            log.writeText("successful\n");
+        }
+        other.join();
+    }
+    const std::string text = contents("held.log");
+    EXPECT_NE(text.find("start ... successful\r\nother\r\n"), std::string::npos) << text;
 }
 
 }  // namespace

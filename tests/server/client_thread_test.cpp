@@ -2,6 +2,8 @@
 // made through the factory hook, whose step runs a script against its scene, driven over real
 // loopback connections by fake scenes.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/time.h>
 
 #include <atomic>
 #include <functional>
@@ -9,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/wait.h"
 #include "runtime/my_exception.h"
 #include "server/controller_server.h"
 #include "server/process_state.h"
@@ -17,8 +20,10 @@
 
 namespace {
 
-// What the fake controller does in its step; set by each test before the first step.
+// What the fake controller does in its step and in its reset; set by each test before the first
+// message.
 std::function<void(Controller_Server&)> stepScript;
+std::function<void()> resetScript;
 std::atomic<int> controllersMade{0};
 std::atomic<int> controllersReset{0};
 std::atomic<int> controllersDeleted{0};
@@ -27,7 +32,12 @@ std::vector<int32_t> commandsReceived;  // written under "execSemaphore", read a
 class fakeController : public Controller_Server {
   public:
     ~fakeController() override { ++controllersDeleted; }
-    void reset_controller() override { ++controllersReset; }
+    void reset_controller() override {
+        ++controllersReset;
+        if (resetScript) {
+            resetScript();
+        }
+    }
     void step() override {
         if (stepScript) {
             stepScript(*this);
@@ -64,6 +74,7 @@ bytes textBytes(const std::string& text) {
 
 void resetFakeControllers() {
     stepScript = nullptr;
+    resetScript = nullptr;
     controllersMade = 0;
     controllersReset = 0;
     controllersDeleted = 0;
@@ -237,7 +248,75 @@ TEST_F(ClientThreadTest, AFailureThatIsNoMyExceptionIsReportedAndEndsTheThread) 
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Error detect: \n\t\t==> error code: 0\n\t\t==> error message: client thread ended "
               "by an unexpected failure: broken step\n");
-    EXPECT_TRUE(served->scene().silentFor(50));
+    // Nothing more, and the connection's descriptor is given back at once.
+    EXPECT_TRUE(served->scene().closedByServerWithin(5000));
+}
+
+// Whatever ends a client thread, it gives its connection's descriptor back as it ends: the scene
+// finds the server's end closed at once, not only when the server stops.
+TEST_F(ClientThreadTest, EveryEndingClientThreadClosesItsConnection) {
+    const struct {
+        const char* what;
+        std::function<void()> reset;
+        bytes message;
+        bytes answer;
+        std::string report;
+    } cases[] = {
+        {"quit", nullptr, scene_frame(4), acknowledgement, ""},
+        {"a failure outside a dispatch (the controller's reset)",
+         [] { throw myException(7, "reset failed"); },
+         {},
+         {},
+         "Error detect: \n\t\t==> error code: 7\n\t\t==> error message: reset failed\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetFakeControllers();
+        resetScript = c.reset;
+        ClientThreads server(makeFakeController);
+        testing::internal::CaptureStdout();
+        std::unique_ptr<ServedScene> served = server.connect();
+        served->scene().send(c.message);
+        expectNext(served->scene(), c.answer);
+        EXPECT_TRUE(served->scene().closedByServerWithin(5000));
+        EXPECT_TRUE(served->endsWithin(5000));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.report);
+    }
+}
+
+// A scene that sends steps and stops reading: a send to it times out (shortened here from the
+// server's 30 seconds), which ends its client thread as a lost connection, silently and with its
+// connection closed. "execSemaphore" is free again, so another scene's step is served.
+TEST_F(ClientThreadTest, ASceneThatStopsReadingLosesItsConnectionAndTheOthersAreServed) {
+    ClientThreads server(makeFakeController);
+    std::unique_ptr<ServedScene> stalled = server.connect();
+    std::unique_ptr<ServedScene> reading = server.connect();
+    const myTcpSocket* stalledEnd = &stalled->scene().server();
+    // Far more than the connection's buffers hold, so the stalled scene's step must wait.
+    stepScript = [stalledEnd](Controller_Server& controller) {
+        const std::string text = controller.getSocket() == stalledEnd ? std::string(1 << 16, 'x')
+                                                                      : std::string("served");
+        for (int i = 0; i < (controller.getSocket() == stalledEnd ? 1024 : 1); ++i) {
+            controller.send_text(text);
+        }
+    };
+    const timeval shortened = {0, 200 * 1000};
+    ASSERT_EQ(setsockopt(stalled->scene().server().getSocketId(), SOL_SOCKET, SO_SNDTIMEO,
+                         &shortened, sizeof shortened),
+              0);
+
+    testing::internal::CaptureStdout();
+    for (int i = 0; i < 3; ++i) {
+        stalled->scene().send(scene_frame(5));
+    }
+    platform::sleep_ms(100);
+    reading->scene().send(scene_frame(5));
+    expectNext(reading->scene(),
+               acknowledgement + hex("0C000000 16000000 07000000") + textBytes("served") + done);
+    EXPECT_TRUE(stalled->endsWithin(5000));
+    EXPECT_TRUE(stalled->scene().closedByServerWithin(5000));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_FALSE(reading->endsWithin(0));
 }
 
 // Without a controller (the factory gives none) every message is still acknowledged, and steps

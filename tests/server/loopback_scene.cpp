@@ -106,6 +106,21 @@ bool LoopbackScene::silentFor(uint32_t milliseconds) {
     return got == platform::socket_error && platform::wsa_get_last_error() == wouldBlock;
 }
 
+bool LoopbackScene::closedByServerWithin(uint32_t milliseconds) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    uint8_t buffer[4096];
+    for (;;) {
+        const int32_t got = receiveSome(buffer, sizeof buffer, deadline);
+        if (got == 0) {
+            return true;
+        }
+        if (got < 0) {
+            return false;
+        }
+    }
+}
+
 void LoopbackScene::close() {
     if (scene_ != platform::invalid_socket) {
         platform::close_socket(scene_);

@@ -53,6 +53,10 @@ class LoopbackScene {
     // True when nothing has arrived from the server after the time (a byte that has arrived is
     // taken).
     bool silentFor(uint32_t milliseconds);
+    // True when the server closes its end within the time; what it sent before is dropped.
+    bool closedByServerWithin(uint32_t milliseconds);
+    // The scene's end of the connection.
+    platform::socket_handle handle() const { return scene_; }
     // The scene closes its end.
     void close();
     // The server closes its end.

@@ -81,6 +81,10 @@ TEST_F(MyTcpSocketTest, AcceptedConnectionSendsSmallWritesAtOnceAndKnowsItsPeer)
     bool noDelay = false;
     ASSERT_EQ(platform::get_tcp_no_delay(scene->server().getSocketId(), &noDelay), 0);
     EXPECT_TRUE(noDelay);
+    // A scene that stops reading holds a send for at most 30 seconds.
+    uint32_t sendTimeout = 0;
+    ASSERT_EQ(platform::get_send_timeout(scene->server().getSocketId(), &sendTimeout), 0);
+    EXPECT_EQ(sendTimeout, 30000u);
 
     platform::host_entry entry;
     const std::string expected =
