@@ -13,8 +13,11 @@ static_assert(random_scale == 1.0f / 32768.0f);
 }  // namespace
 
 float random_in_range(float a, float b) {
-    const float r = static_cast<float>(random15());
-    return r * random_scale * (b - a) + a;
+    return random_in_range(a, b, random15());
+}
+
+float random_in_range(float a, float b, int32_t r) {
+    return static_cast<float>(r) * random_scale * (b - a) + a;
 }
 
 float linear_map(float a, float b, float c, float d, float e) {

@@ -11,6 +11,8 @@
 
 #include <xmmintrin.h>
 
+#include <cstdint>
+
 // a if a > b, else b: b when the two are equal (also +0 and −0) or either is NaN.
 inline float float_max(const float& a, const float& b) {
     return a > b ? a : b;
@@ -27,9 +29,13 @@ inline float approximate_reciprocal(const float& s) {
     return _mm_cvtss_f32(_mm_rcp_ss(_mm_set_ss(s)));
 }
 
-// a + r × 2^-15 × (b − a) for a fresh 15-bit random r: uniform in [a, b) (it reaches a, never
-// b; mirrored when a > b).
+// a + r × 2^-15 × (b − a) for a fresh 15-bit random r from the calling thread's generator:
+// uniform in [a, b) (it reaches a, never b; mirrored when a > b).
 float random_in_range(float a, float b);
+
+// The same for a 15-bit value r that the caller drew (0..32767), so that a caller with a
+// generator of its own maps its draws exactly as random_in_range maps the thread's.
+float random_in_range(float a, float b, int32_t r);
 
 namespace ai {
 // e^x: x × log2(e) is split into its nearest integer n and the rest f (|f| ≤ 0.5), and 2^f × 2^n

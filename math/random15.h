@@ -16,3 +16,9 @@ void seed_random15(uint32_t seed);
 
 // The calling thread's next value, 0..32767.
 int32_t random15();
+
+// The calling thread's generator as a source of draws: the default of the code that takes its
+// random draws from an injected source (a test hands in a scripted one).
+struct thread_random15 {
+    int32_t operator()() const { return random15(); }
+};

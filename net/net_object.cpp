@@ -1,14 +1,17 @@
 // The net object: construction and release, the settings and counts, the update of the cells
-// and the update step, the end-of-step advance and the clearing of the cell states.
+// and the update step, the annealing entry, the end-of-step advance and the clearing of the cell
+// states.
 #include "net/net_object.h"
 
 #include <xmmintrin.h>
 
 #include <atomic>
 #include <ctime>
+#include <utility>
 
 #include "math/random15.h"
 #include "math/sse_setup.h"
+#include "net/input_annealing.h"
 #include "net/records/record_walks.h"
 #include "runtime/my_exception.h"
 #include "runtime/my_flexi_semaphore.h"
@@ -147,6 +150,14 @@ void operant_quinde1_with_echolines_ct<PC>::update_step() {
     quinde_1_net_ct<PC>* const global_net = net_instance;
     (global_net != nullptr ? global_net : this)->update_cells();
     ai::update_step_learning(global_net_roots());
+}
+
+// The annealer works on the global net, as the update of the cells does.
+template <class PC>
+void operant_quinde1_with_echolines_ct<PC>::anneal_inputs(energy_trace_table* trace,
+                                                          annealing_callback callback) {
+    operant_quinde1_with_echolines_ct<PC>* const global_net = net_instance;
+    ai::anneal_inputs(global_net != nullptr ? *global_net : *this, trace, std::move(callback));
 }
 
 // In root order. Every input cell: `trial_input` emptied; `input` moved into `previous_input`

@@ -19,7 +19,8 @@
 // declared with the net rather than with the collection because the archives are the net's
 // (persistence sits above the records), which keeps their numbers. Operation 7, the update of
 // the cells, follows them; operation 6, a walk over the cells that changes nothing in this net
-// structure, is left out. Files: net/net_file.cpp, net/net_passes.h, net/net_step_operations.h.
+// structure, is left out. Files: net/net_file.cpp, net/net_passes.h, net/net_step_operations.h,
+// net/input_annealing.h.
 // No class has a virtual destructor: the net is deleted as its most derived class, which is
 // final, and the bases' destructors are protected.
 //
@@ -44,6 +45,7 @@
 #include "math/cell_value.h"
 #include "net/cells/association_passes.h"
 #include "net/cells/energy_levels.h"
+#include "net/cells/input_annealer.h"
 #include "net/net_passes.h"
 #include "net/net_step_operations.h"
 #include "net/net_value_access.h"
@@ -264,6 +266,16 @@ class operant_quinde1_with_echolines_ct final : public quinde_1_with_echolines_c
         ai::select_assoc_pass(*assoc_cells_pipeline, *outputs_pipeline, *inputs_pipeline, step_mode,
                               flag);
     }
+
+    // --- the decision (net/input_annealing.h tells what it reads and writes) ---
+
+    // The annealing entry: the annealing's association pass, then an input annealer run on
+    // `net_instance` (the global net object, whichever object this is called on; this object's
+    // own while `net_instance` is null) with the trace (may be null) and the callback, which is
+    // asked for every candidate of the decision what the output would take. Draws from the
+    // calling thread's random generator. Throws std::bad_function_call when the callback is
+    // empty, std::bad_alloc when a table cannot grow.
+    void anneal_inputs(energy_trace_table* trace, annealing_callback callback);
 
     // --- the collectors of the step and the status screen (net_value_access.h) ---
 

@@ -130,6 +130,9 @@ TEST(FloatHelpers, RandomInRangeReachesLowerBoundButNeverUpper) {
         seed_random15(seed_giving(c.r));
         EXPECT_TRUE(same_float(random_in_range(c.a, c.b), c.expected))
             << c.a << ".." << c.b << " r=" << c.r;
+        // A draw of the caller's own maps the same way.
+        EXPECT_TRUE(same_float(random_in_range(c.a, c.b, c.r), c.expected))
+            << c.a << ".." << c.b << " r=" << c.r << " drawn by the caller";
     }
 }
 

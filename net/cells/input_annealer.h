@@ -1,0 +1,637 @@
+// The input annealer: the net's decision. When the controller's step has a decision pending, the
+// annealer explores by simulated annealing what the net's energy (energy_levels.h: the lower, the
+// better) would be if the inputs took other values and the outputs were chosen well for each of
+// them. It writes what it finds into the energy-level tables of every input and, in its last
+// step, of every output, scales the input tables to the operants' present discrepancy, and ends
+// by choosing trial values for the outputs, which is the decision that the controller reads back.
+//
+// The annealer is a template over its net, so that the real net and a test's counting net run
+// the same search; annealable_net below lists what it calls. It never changes an input's `input`:
+// it moves the inputs' `trial_value` and the outputs' `pending_prediction` and
+// `alternative_value` through the trial setters, and it obtains energies from the net's
+// evaluation passes.
+//
+// A run (run):
+// - with at least one input, anneal_sweeps (4) sweeps, the last of which ends with the final
+//   output search (with the controller's trace and its test series) and the classify pass;
+// - with no input, one final output search without values, with the trace and the classify pass
+//   at its end, and no sweep.
+//
+// A sweep (n inputs, m outputs): a values entry collected from the net (collect_step_values) and
+// handed to every evaluation of the sweep; an inner output search from the outputs' predictions;
+// then, for every input in turn, anneal_iterations (25) trial values (the first its present
+// value, each later one a random move from the accepted value), each measured by an inner output
+// search whose closing evaluation appends the cell energies to the trial's entry of a new table;
+// the entry's level is the sum of those energies and its values become their changes against the
+// energies of trial 0 with the outputs at their predictions. The new tables are made relative,
+// their current excesses taken at the inputs' values, moved into the inputs, and scaled so that
+// the inputs' excesses add up to the operants' total difference. Each sweep re-measures every
+// input's table from scratch; only the last sweep's tables remain.
+//
+// An output search (search_outputs), for every output in turn, 25 trial values (the first its
+// starting value, then random moves), each one evaluation: 1 + m × 25 + 2 evaluations, or 3 when
+// an inner search's starting energy is at or below anneal_stop_energy (0.0). An inner search
+// starts from the outputs' predictions and records nothing; the final search starts from random
+// outputs and records a table per output, which it moves into the output, and then decides: for
+// every output whose current excess is at least min_output_gain (0.003), 25 candidates, each
+// estimated with the table as a move from the output's prediction to the controller's answer for
+// the candidate (invoke_callback); the best estimate wins, ties going to the smaller candidate.
+// Only the output or outputs whose best estimate is the lowest keep their chosen value; every
+// other output gets 0.0. With a trace the final search first evaluates a test series of eight
+// configurations into trace columns 1 to 8 (input 0 at 0.0 and 1.0, every output at -0.28, 0.0,
+// 0.28 and 1.2); without an input there is no input 0 and the series is skipped. Its evaluation
+// with the outputs at their best values fills column 0.
+//
+// With 3 inputs and 1 output a sweep costs 76 searches × 28 = 2,128 evaluations and a decision
+// 4 × 2,128 + 36 = 8,548 (when no inner search stops early).
+//
+// Acceptance (both levels): a trial better than the best so far (strictly) becomes the best; it
+// is accepted when metropolis_acceptance at the trial's temperature exp(−h / 25) exceeds a fresh
+// uniform draw in [0, 1). Best and current energies start at 1.8446743e19, so trial 0 is both
+// unless its energy is NaN: a NaN energy or estimate loses every comparison and is never best,
+// chosen or accepted.
+//
+// Random draws come from the annealer's source, by default the calling thread's 15-bit
+// generator (thread_random15): the net's constructor seeds it on the thread that builds the net,
+// and any other thread starts from seed 1, so two runs give the same search only when the
+// generator is in the same state.
+//
+// Thread safety: none of its own. The annealer runs in the thread of the controller's step,
+// inside the step's serialisation, and takes no lock; it writes the two range globals (the same
+// constants every time) and the debug-trace gate.
+#pragma once
+
+#include <concepts>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "linked_list/segmented_linked_list.h"
+#include "math/debug_trace.h"
+#include "math/float_helpers.h"
+#include "math/random15.h"
+#include "net/cells/cell_settings.h"
+#include "net/cells/energy_levels.h"
+#include "net/records/cells_with_futurelines.h"
+#include "net/records/energy_levels.h"
+
+namespace ai {
+
+// --- the compiled-in settings of the annealing ---
+
+// The number of sweeps of a run with inputs.
+inline constexpr int32_t anneal_sweeps = 4;
+
+// Trial values per input and per output, and candidates per output in the decision.
+inline constexpr int32_t anneal_iterations = 25;
+
+// The range of every random trial value and candidate.
+inline constexpr float anneal_range_low = -0.25f;
+inline constexpr float anneal_range_high = 1.25f;
+
+// An inner output search does no output trial when its starting energy is at or below this.
+inline constexpr float anneal_stop_energy = 0.0f;
+
+// The final output search decides the outputs' trial values.
+inline constexpr bool annealer_decides_outputs = true;
+
+// An output whose current excess is below this is set to 0.0 without a candidate search.
+inline constexpr float min_output_gain = 0.003f;
+
+// The test series of a traced final search: input 0's trial values, and every output's.
+inline constexpr float test_series_input_values[2] = {0.0f, 1.0f};
+inline constexpr float test_series_output_values[4] = {-0.28f, 0.0f, 0.28f, 1.2f};
+
+// The starting best and current energy of every annealed variable: the float with the bits
+// 0x5F7FFFFF, just below 2^64.
+inline constexpr float anneal_start_energy = 1.8446743e19f;
+
+// The range that the random moves of the search read: anneal_range_low and anneal_range_high,
+// copied in by every annealer's construction.
+extern float search_range_low;
+extern float search_range_high;
+
+// --- the acceptance rule ---
+
+// 1.0 when current ≥ candidate (an ordered comparison), else exp((current − candidate) / T); a
+// NaN on either side takes the second form and gives NaN, which no draw is below.
+float metropolis_acceptance(float current, float candidate, float T);
+
+// The temperature of trial x of 1 (x = h / anneal_iterations): exp(−x).
+float annealing_temperature(float x);
+
+// --- the net and the controller's answer ---
+
+// The controller's answer for a candidate: called with the candidate value and the output's
+// index, it returns the value that the output would actually take (the controller's dead-zone
+// callback maps everything between -0.25 and 0.25 to 0.0).
+using annealing_callback = std::function<float(float, int32_t)>;
+
+// What the annealer calls on its net: the counts, the inputs' values and the outputs' previous
+// predictions, the cells' energy-level tables (by address, null out of range), the trial
+// setters, the operants' total difference, the collection of a values entry, the classify pass
+// and the two evaluations of the net's energy.
+template <class Net>
+concept annealable_net = requires(Net& net, int32_t i, float x, bool flag,
+                                  operant_input_energy_level_struct& entry,
+                                  operant_input_energy_level_struct* target,
+                                  energy_trace_table* trace) {
+    { net.input_count() } -> std::convertible_to<int32_t>;
+    { net.output_count() } -> std::convertible_to<int32_t>;
+    { net.operant_count() } -> std::convertible_to<int32_t>;
+    { net.input_value(i) } -> std::convertible_to<float>;
+    { net.previous_output_prediction(i) } -> std::convertible_to<float>;
+    { net.input_record(i) } -> std::same_as<operant_input_energy_levels_struct*>;
+    { net.output_record(i) } -> std::same_as<operant_input_energy_levels_struct*>;
+    net.set_input_trial_value(i, x, flag);
+    net.set_input_trial_value_weighted(i, x, flag, x);
+    net.set_output_trial_value(i, x);
+    { net.total_operant_difference() } -> std::convertible_to<float>;
+    net.collect_step_values(entry);
+    net.classify_pass();
+    { net.run_main_step_with_values(entry, target, flag, trace) } -> std::convertible_to<float>;
+    { net.run_main_step(flag, trace) } -> std::convertible_to<float>;
+};
+
+// A source of 15-bit random draws (0..32767).
+template <class Random>
+concept random15_source = requires(Random& random) {
+    { random() } -> std::convertible_to<int32_t>;
+};
+
+// The annealer of one decision: built on a net, run once, dropped.
+template <annealable_net Net, random15_source Random = thread_random15>
+class input_annealer {
+  public:
+    // Stores the net (not owned) and the random source, leaves the callback empty, and copies
+    // the range constants into the range globals.
+    explicit input_annealer(Net* net, Random random = Random());
+
+    input_annealer(const input_annealer&) = delete;
+    input_annealer& operator=(const input_annealer&) = delete;
+
+    // Stores a copy of the callback, then runs the sweeps (above); the trace, which may be null,
+    // goes to the final output search. Throws std::bad_function_call out of the decision when
+    // the callback is empty, and std::bad_alloc when a table or a value list cannot grow; what
+    // the search held is freed either way.
+    void run(energy_trace_table* trace, annealing_callback callback);
+
+    // The controller's answer for candidate x of output i. Throws std::bad_function_call when
+    // the callback is empty.
+    float invoke_callback(float x, int32_t i) const { return callback_(x, i); }
+
+    // One output search (above). no_classify clear: the classify pass runs at its end. values:
+    // the entry that every evaluation receives (null: evaluations without values). target: the
+    // entry that receives the cell energies of the configuration the search ends with (null in
+    // the final search). baseline: the entry that receives those of the starting configuration
+    // (given for an input's trial 0 only). inner: the search inside an input trial (from the
+    // predictions, recording nothing), also the flag of every evaluation (the test series hands
+    // true). trace: the final search's. Returns the energy of its last evaluation.
+    float search_outputs(bool no_classify, const operant_input_energy_level_struct* values,
+                         operant_input_energy_level_struct* target,
+                         operant_input_energy_level_struct* baseline, bool inner,
+                         energy_trace_table* trace);
+
+    // A random move from the centre c within the search range [low, high]: u := a draw in
+    // [-1, 1); below 0 a value uniform between low and c (linear_map (u, low, c, -1, 0)), else
+    // between c and high (linear_map (u, c, high, 0, 1)). A centre outside the range gives
+    // values outside it on that side.
+    float random_trial_value(float c);
+
+    // --- operations that nothing in the system calls ---
+
+    // The output count plus the input count.
+    int32_t total_count() const { return net_->output_count() + net_->input_count(); }
+
+    // The net's weighted input trial setter.
+    void set_input_trial_value_weighted(int32_t i, float x, bool flag, float w) {
+        net_->set_input_trial_value_weighted(i, x, flag, w);
+    }
+
+    // A trial value by kind: -1 addresses the outputs first and then the inputs (i below the
+    // output count sets output i, otherwise input i − output count), 1 an output, 2 an input;
+    // inputs with the flag clear. Any other kind does nothing.
+    void set_trial_value(int32_t i, float x, int32_t kind);
+
+  private:
+    // The running best and accepted energies of one annealed variable.
+    struct schedule {
+        float best_energy = anneal_start_energy;
+        float current_energy = anneal_start_energy;
+    };
+
+    // Trial h of a variable measured at energy e: best (strictly lower) and acceptance
+    // (metropolis at exp(−h / 25) above a fresh draw in [0, 1)).
+    void judge(schedule& s, int32_t h, float trial, float e, float& best_value,
+               float& current_value);
+
+    // A fresh draw in [a, b).
+    float draw(float a, float b) { return random_in_range(a, b, static_cast<int32_t>(random_())); }
+
+    // One evaluation of the net's energy: with values, the evaluation with values (and the
+    // target when given); without, the evaluation without values.
+    float evaluate_net_energy(const operant_input_energy_level_struct* values,
+                              operant_input_energy_level_struct* target, bool flag,
+                              energy_trace_table* trace);
+
+    // One sweep; the last one ends with the final output search and the classify pass.
+    void sweep(energy_trace_table* trace, bool last);
+
+    // The test series of a traced search (columns 1 to 8 of the trace).
+    void run_test_series(const operant_input_energy_level_struct* values,
+                         std::vector<float>& current, std::vector<float>& best,
+                         energy_trace_table& trace);
+
+    // The decision of the final search over its new tables (which it moves into the outputs).
+    void decide_outputs(std::vector<operant_input_energy_levels_struct*>& tables);
+
+    Net* net_;
+    Random random_;
+    annealing_callback callback_;
+};
+
+namespace annealer_detail {
+
+// The working list of new tables of a sweep or a search, one per cell. A table that was moved
+// into its cell is left empty, so releasing the list at the end (or on the way out of a failure)
+// frees the list's items and whatever a table that was not moved still holds, never a moved
+// table's levels.
+class table_list {
+  public:
+    using list_type =
+        linked_list::segmented_linked_list_customsize<operant_input_energy_levels_struct>;
+
+    explicit table_list(int32_t n) {
+        tables_.grow_to(n);
+        addresses_.reserve(static_cast<std::size_t>(n));
+        for (int32_t k = 0; k < n; ++k) {
+            addresses_.push_back(tables_.at(k));
+        }
+    }
+    ~table_list() { tables_.clear(true); }
+    table_list(const table_list&) = delete;
+    table_list& operator=(const table_list&) = delete;
+
+    operant_input_energy_levels_struct& operator[](int32_t k) { return *addresses_[k]; }
+    std::vector<operant_input_energy_levels_struct*>& addresses() { return addresses_; }
+
+  private:
+    list_type tables_;
+    std::vector<operant_input_energy_levels_struct*> addresses_;
+};
+
+// An entry of the annealer's own (the values entry of a sweep, a baseline), whose values are
+// released when it goes.
+class owned_entry {
+  public:
+    owned_entry() = default;
+    ~owned_entry() { entry.release(); }
+    owned_entry(const owned_entry&) = delete;
+    owned_entry& operator=(const owned_entry&) = delete;
+
+    operant_input_energy_level_struct entry;
+};
+
+}  // namespace annealer_detail
+
+// --- the annealer ---
+
+template <annealable_net Net, random15_source Random>
+input_annealer<Net, Random>::input_annealer(Net* net, Random random)
+    : net_(net), random_(std::move(random)) {
+    search_range_low = anneal_range_low;
+    search_range_high = anneal_range_high;
+}
+
+template <annealable_net Net, random15_source Random>
+void input_annealer<Net, Random>::run(energy_trace_table* trace, annealing_callback callback) {
+    callback_ = std::move(callback);
+    for (int32_t i = 0; i < anneal_sweeps; ++i) {
+        if (classify_trial_values && net_->input_count() > 0) {
+            sweep(trace, i == anneal_sweeps - 1);
+        } else {
+            search_outputs(false, nullptr, nullptr, nullptr, false, trace);
+            return;
+        }
+    }
+}
+
+template <annealable_net Net, random15_source Random>
+float input_annealer<Net, Random>::random_trial_value(float c) {
+    const float low = search_range_low;
+    const float high = search_range_high;
+    const float u = draw(-1.0f, 1.0f);
+    if (u < 0.0f) {
+        return linear_map(u, low, c, -1.0f, 0.0f);
+    }
+    return linear_map(u, c, high, 0.0f, 1.0f);
+}
+
+template <annealable_net Net, random15_source Random>
+void input_annealer<Net, Random>::set_trial_value(int32_t i, float x, int32_t kind) {
+    switch (kind) {
+        case -1:
+            if (i < net_->output_count()) {
+                net_->set_output_trial_value(i, x);
+            } else {
+                net_->set_input_trial_value(i - net_->output_count(), x, false);
+            }
+            break;
+        case 1:
+            net_->set_output_trial_value(i, x);
+            break;
+        case 2:
+            net_->set_input_trial_value(i, x, false);
+            break;
+        default:
+            break;
+    }
+}
+
+template <annealable_net Net, random15_source Random>
+void input_annealer<Net, Random>::judge(schedule& s, int32_t h, float trial, float e,
+                                        float& best_value, float& current_value) {
+    if (s.best_energy > e) {
+        best_value = trial;
+        s.best_energy = e;
+    }
+    const float T =
+        annealing_temperature(static_cast<float>(h) / static_cast<float>(anneal_iterations));
+    const float u = draw(0.0f, 1.0f);
+    if (metropolis_acceptance(s.current_energy, e, T) > u) {
+        current_value = trial;
+        s.current_energy = e;
+    }
+}
+
+template <annealable_net Net, random15_source Random>
+float input_annealer<Net, Random>::evaluate_net_energy(
+    const operant_input_energy_level_struct* values, operant_input_energy_level_struct* target,
+    bool flag, energy_trace_table* trace) {
+    if (values != nullptr) {
+        return net_->run_main_step_with_values(*values, target, flag, trace);
+    }
+    return net_->run_main_step(flag, trace);
+}
+
+template <annealable_net Net, random15_source Random>
+void input_annealer<Net, Random>::sweep(energy_trace_table* trace, bool last) {
+    const int32_t n = net_->input_count();
+    std::vector<float> current(static_cast<std::size_t>(n));
+    std::vector<float> best(static_cast<std::size_t>(n));
+    const int32_t value_count = net_->input_count() + net_->operant_count();
+
+    annealer_detail::owned_entry values;
+    net_->collect_step_values(values.entry);
+    const float total_difference = net_->total_operant_difference();
+    annealer_detail::table_list tables(n);
+
+    for (int32_t i = 0; i < n; ++i) {
+        current[i] = net_->input_value(i);
+    }
+    for (int32_t j = 0; j < n; ++j) {
+        net_->set_input_trial_value(j, current[j], false);
+        best[j] = current[j];
+    }
+    search_outputs(true, &values.entry, nullptr, nullptr, true, nullptr);
+
+    for (int32_t e = 0; e < n; ++e) {
+        annealer_detail::owned_entry baseline;
+        operant_input_energy_levels_struct& table = tables[e];
+        table.set_values_per_level(value_count);
+        table.set_level_count(anneal_iterations);
+        schedule s;
+        for (int32_t h = 0; h < anneal_iterations; ++h) {
+            const float x = h == 0 ? current[e] : random_trial_value(current[e]);
+            net_->set_input_trial_value(e, x, false);
+            operant_input_energy_level_struct& entry = *table.levels.at(h);
+            entry.key = x;
+            search_outputs(true, &values.entry, &entry, h == 0 ? &baseline.entry : nullptr, true,
+                           nullptr);
+            entry.level = entry.value_sum();
+            entry.subtract_values(baseline.entry);
+            judge(s, h, x, entry.level, best[e], current[e]);
+        }
+        table.lowest_level = s.best_energy;
+        table.best_key = best[e];
+        baseline.entry.free_values();
+        net_->set_input_trial_value(e, net_->input_value(e), false);
+        current[e] = best[e];
+    }
+
+    float excess_sum = 0.0f;
+    for (int32_t f = 0; f < n; ++f) {
+        operant_input_energy_levels_struct& table = tables[f];
+        const operant_input_energy_level_struct* nearest =
+            table.nearest_key_in_table(net_->input_value(f));
+        if (nearest != nullptr) {
+            table.current_level = nearest->level - table.lowest_level;
+            excess_sum = excess_sum + table.current_level;
+        } else {
+            table.current_level = 0.0f;
+        }
+        if (input_energy_mode == 2) {
+            table.make_relative();
+        }
+        net_->input_record(f)->move_from(table);
+    }
+    if (excess_sum > 0.0f) {
+        const float factor = total_difference / excess_sum;
+        for (int32_t f = 0; f < n; ++f) {
+            net_->input_record(f)->scale(factor);
+        }
+    }
+    values.entry.free_values();
+
+    if (last) {
+        annealer_detail::owned_entry fresh;
+        net_->collect_step_values(fresh.entry);
+        search_outputs(true, &fresh.entry, nullptr, nullptr, false, trace);
+        fresh.entry.free_values();
+    }
+    debug_trace_enabled = false;
+    if (last) {
+        net_->classify_pass();
+    }
+}
+
+template <annealable_net Net, random15_source Random>
+void input_annealer<Net, Random>::run_test_series(const operant_input_energy_level_struct* values,
+                                                  std::vector<float>& current,
+                                                  std::vector<float>& best,
+                                                  energy_trace_table& trace) {
+    const int32_t m = static_cast<int32_t>(current.size());
+    for (int32_t t = 0; t < 2; ++t) {
+        net_->set_input_trial_value(0, test_series_input_values[t], false);
+        for (int32_t q = 0; q < 4; ++q) {
+            const float y = test_series_output_values[q];
+            for (int32_t k = 0; k < m; ++k) {
+                current[k] = y;
+            }
+            for (int32_t k = 0; k < m; ++k) {
+                net_->set_output_trial_value(k, y);
+                best[k] = y;
+            }
+            trace.column = q + 4 * t + 1;
+            if (debug_trace_enabled) {
+                debug_trace("energies: ");
+            }
+            const float e = evaluate_net_energy(values, nullptr, true, &trace);
+            if (debug_trace_enabled) {
+                debug_trace("s: %.7g", static_cast<double>(e));
+                debug_trace("\n");
+            }
+        }
+    }
+    net_->set_input_trial_value(0, net_->input_value(0), false);
+    trace.column = 0;
+}
+
+template <annealable_net Net, random15_source Random>
+float input_annealer<Net, Random>::search_outputs(bool no_classify,
+                                                  const operant_input_energy_level_struct* values,
+                                                  operant_input_energy_level_struct* target,
+                                                  operant_input_energy_level_struct* baseline,
+                                                  bool inner, energy_trace_table* trace) {
+    const int32_t m = net_->output_count();
+    std::vector<float> current(static_cast<std::size_t>(m));
+    std::vector<float> best(static_cast<std::size_t>(m));
+    // An inner search records nothing: its tables would stay empty.
+    annealer_detail::table_list tables(inner ? 0 : m);
+
+    if (trace != nullptr && net_->input_count() > 0) {
+        run_test_series(values, current, best, *trace);
+    }
+
+    for (int32_t k = 0; k < m; ++k) {
+        current[k] =
+            inner ? net_->previous_output_prediction(k) : draw(search_range_low, search_range_high);
+    }
+    for (int32_t k = 0; k < m; ++k) {
+        net_->set_output_trial_value(k, current[k]);
+        best[k] = current[k];
+    }
+
+    if (debug_trace_enabled) {
+        debug_trace("energies: ");
+    }
+    const float start_energy = evaluate_net_energy(values, baseline, inner, nullptr);
+    if (debug_trace_enabled) {
+        debug_trace("s: %.7g", static_cast<double>(start_energy));
+        debug_trace("\n");
+    }
+    const bool debug_output = debug_trace_enabled;
+    debug_trace_enabled = false;
+
+    // An inner search whose starting energy is already low enough tries no output at all.
+    const bool stopped = inner && anneal_stop_energy >= start_energy;
+    for (int32_t o = 0; o < m && !stopped; ++o) {
+        schedule s;
+        for (int32_t v = 0; v < anneal_iterations; ++v) {
+            if (!inner) {
+                tables[o].set_level_count(v + 1);
+            }
+            const float x = v == 0 ? current[o] : random_trial_value(current[o]);
+            net_->set_output_trial_value(o, x);
+            const float e = evaluate_net_energy(values, nullptr, inner, nullptr);
+            if (!inner) {
+                operant_input_energy_level_struct& entry = *tables[o].levels.at(v);
+                entry.key = x;
+                entry.level = e;
+            }
+            judge(s, v, x, e, best[o], current[o]);
+        }
+        if (!inner) {
+            tables[o].lowest_level = s.best_energy;
+            tables[o].best_key = best[o];
+        }
+        net_->set_output_trial_value(o, net_->previous_output_prediction(o));
+    }
+
+    debug_trace_enabled = debug_output;
+    float result = -1.0f;
+    if (target != nullptr || trace != nullptr || inner) {
+        for (int32_t k = 0; k < m; ++k) {
+            net_->set_output_trial_value(k, best[k]);
+        }
+        result = evaluate_net_energy(values, target, inner, trace);
+    }
+
+    if (annealer_decides_outputs) {
+        if (!inner) {
+            if (target != nullptr || trace != nullptr) {
+                for (int32_t k = 0; k < m; ++k) {
+                    net_->set_output_trial_value(k, net_->previous_output_prediction(k));
+                }
+            }
+            decide_outputs(tables.addresses());
+        }
+        result = evaluate_net_energy(values, nullptr, inner, nullptr);
+    }
+
+    if (!no_classify) {
+        net_->classify_pass();
+    }
+    return result;
+}
+
+template <annealable_net Net, random15_source Random>
+void input_annealer<Net, Random>::decide_outputs(
+    std::vector<operant_input_energy_levels_struct*>& tables) {
+    const int32_t m = static_cast<int32_t>(tables.size());
+    std::vector<float> centre(static_cast<std::size_t>(m), 0.0f);
+    std::vector<float> chosen(static_cast<std::size_t>(m), 0.0f);
+    std::vector<float> estimate(static_cast<std::size_t>(m), 0.0f);
+    float lowest = anneal_start_energy;
+
+    for (int32_t o = 0; o < m; ++o) {
+        operant_input_energy_levels_struct& fresh = *tables[o];
+        const float prediction = net_->previous_output_prediction(o);
+        const operant_input_energy_level_struct* nearest = fresh.nearest_key_in_table(prediction);
+        fresh.current_level = nearest != nullptr ? nearest->level - fresh.lowest_level : 0.0f;
+        fresh.make_relative();
+        // The new table goes into the output; from here on it is read there.
+        operant_input_energy_levels_struct& table = *net_->output_record(o);
+        table.move_from(fresh);
+        if (min_output_gain > table.current_level) {
+            chosen[o] = 0.0f;
+            continue;
+        }
+        float best_estimate = anneal_start_energy;
+        float current_estimate = anneal_start_energy;
+        for (int32_t c = 0; c < anneal_iterations; ++c) {
+            float K;
+            if (c == 0) {
+                K = draw(search_range_low, search_range_high);
+                centre[o] = K;
+                chosen[o] = K;
+            } else {
+                K = random_trial_value(centre[o]);
+            }
+            const float answer = invoke_callback(K, o);
+            const float M = table.min_level_estimate(answer, prediction);
+            if (M < best_estimate) {
+                chosen[o] = K;
+                best_estimate = M;
+            } else if (M == best_estimate && chosen[o] > K) {
+                chosen[o] = K;
+            }
+            const float T = annealing_temperature(static_cast<float>(c) /
+                                                  static_cast<float>(anneal_iterations));
+            const float u = draw(0.0f, 1.0f);
+            if (metropolis_acceptance(current_estimate, M, T) > u) {
+                centre[o] = K;
+                current_estimate = M;
+            }
+        }
+        net_->set_output_trial_value(o, prediction);
+        estimate[o] = best_estimate;
+        lowest = float_min(lowest, best_estimate);
+    }
+
+    for (int32_t k = 0; k < m; ++k) {
+        net_->set_output_trial_value(k, estimate[k] > lowest ? 0.0f : chosen[k]);
+    }
+}
+
+}  // namespace ai
