@@ -1,9 +1,9 @@
 // The net's annealing entry: on the controller's net after some learning, a seeded decision
 // leaves exactly what a plain run of the same evaluations, written out below, leaves (the third
 // and fourth predicted cells, the class vectors, the energy-level tables, the trial values, the
-// trace's columns 0 to 8 and the generator's state), so nothing of the search is skipped or
-// reordered; and on the counting stand-in net, the entry runs the annealing's association pass
-// before the first evaluation.
+// trace's columns 0 to 8, the class rings and the generator's state), so nothing of the search is
+// skipped or reordered; and on the counting stand-in net, the entry runs the annealing's
+// association pass before the first evaluation.
 #include "net/input_annealing.h"
 
 #include <gtest/gtest.h>
@@ -314,6 +314,14 @@ void add_table(std::vector<uint8_t>& bytes, const table& t) {
     }
 }
 
+template <class Ring>
+void add_ring(std::vector<uint8_t>& bytes, Ring& ring) {
+    add(bytes, ring.write_position);
+    for (int32_t i = 0; i < ring.size(); ++i) {
+        add(bytes, ring.at(i)->value);
+    }
+}
+
 template <class Root>
 void add_predicted_cells(std::vector<uint8_t>& bytes, Root& cells) {
     linked_list::for_each_element(cells, [&bytes](auto& cell) {
@@ -330,11 +338,13 @@ snapshot take_snapshot(const ai::energy_trace_table& trace) {
     add_predicted_cells(s["third and fourth predicted cells of the inputs"], *inputs_pipeline);
     linked_list::for_each_element(*inputs_pipeline, [&s](pipelines::input_cell& cell) {
         add(s["input class vectors"], cell.input_classifier().class_mask);
+        add_ring(s["input class rings"], cell.input_classifier().echolines.ring);
         add(s["input trial values"], cell.trial_value());
         add_table(s["input tables"], cell.energy_levels());
     });
     linked_list::for_each_element(*outputs_pipeline, [&s](pipelines::output_cell& cell) {
         add(s["output class vectors"], cell.input_classifier.class_mask);
+        add_ring(s["output class rings"], cell.input_classifier.echolines.ring);
         add(s["output trial values"], cell.pending_prediction());
         add(s["output trial values"], cell.alternative_value);
         add_table(s["output tables"], cell.energy_levels);
