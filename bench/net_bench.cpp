@@ -2,8 +2,9 @@
 // roots, sizing them to a controller's counts and releasing everything again, and the net's
 // end-of-step advance and clearing of the cell states (under the net's lock) over a sized net;
 // and, on the controller's net (3 inputs, 1 output, 1 operant), one scripted step (the
-// controller's main work without the annealing) and one evaluation of the annealing, each after
-// 10, 1,000 and 10,000 steps of learning.
+// controller's main work without the annealing), one evaluation of the annealing and one whole
+// decision (the annealing entry: 8,548 evaluations), each after 10, 1,000 and 10,000 steps of
+// learning.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -134,5 +135,37 @@ void BM_EvaluationAfterLearning(benchmark::State& state) {
     net_instance = nullptr;
 }
 BENCHMARK(BM_EvaluationAfterLearning)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benchmark::kNanosecond);
+
+// One decision after state.range(0) steps of learning, as the controller's step meets it: the
+// step's pass, the update step and the update-output-lines pass run, then the annealing entry
+// with the controller's trace and a dead-zone callback. Every decision starts from the same net
+// but for the tables and the class histories that the decisions before it left.
+void BM_DecisionAfterLearning(benchmark::State& state) {
+    auto net = learned_net(static_cast<int32_t>(state.range(0)));
+    const float flags[8] = {0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    net->set_operant_value(ai::cell_value(0.25f, 1.0f));
+    net->set_operant_reference(ai::cell_value(-0.1f, 1.0f), ai::cell_value(0.0f, 0.0f));
+    net->set_pipeline_inputs<8>(flags);
+    net->net_level2_pass();
+    net->update_step();
+    net->update_output_lines_pass();
+    ai::energy_trace_table trace;
+    const ai::annealing_callback dead_zone = [](float x, int32_t) {
+        return (x < -0.25f || x > 0.25f) ? x : 0.0f;
+    };
+    for (auto _ : state) {
+        net->anneal_inputs(&trace, dead_zone);
+        benchmark::DoNotOptimize(net->output_prediction_value(0));
+    }
+    count_classifiers(state);
+    net.reset();
+    net_instance = nullptr;
+}
+BENCHMARK(BM_DecisionAfterLearning)
+    ->Arg(10)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
