@@ -261,11 +261,17 @@ class table_list {
     using list_type =
         linked_list::segmented_linked_list_customsize<operant_input_energy_levels_struct>;
 
+    // Throws std::bad_alloc when the list cannot grow; nothing is left behind.
     explicit table_list(int32_t n) {
-        tables_.grow_to(n);
-        addresses_.reserve(static_cast<std::size_t>(n));
-        for (int32_t k = 0; k < n; ++k) {
-            addresses_.push_back(tables_.at(k));
+        try {
+            tables_.grow_to(n);
+            addresses_.reserve(static_cast<std::size_t>(n));
+            for (int32_t k = 0; k < n; ++k) {
+                addresses_.push_back(tables_.at(k));
+            }
+        } catch (...) {
+            tables_.clear(true);
+            throw;
         }
     }
     ~table_list() { tables_.clear(true); }
