@@ -142,13 +142,7 @@ BENCHMARK(BM_EvaluationAfterLearning)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benc
 // but for the tables and the class histories that the decisions before it left.
 void BM_DecisionAfterLearning(benchmark::State& state) {
     auto net = learned_net(static_cast<int32_t>(state.range(0)));
-    const float flags[8] = {0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
-    net->set_operant_value(ai::cell_value(0.25f, 1.0f));
-    net->set_operant_reference(ai::cell_value(-0.1f, 1.0f), ai::cell_value(0.0f, 0.0f));
-    net->set_pipeline_inputs<8>(flags);
-    net->net_level2_pass();
-    net->update_step();
-    net->update_output_lines_pass();
+    net_script::step_to_decision(*net);
     ai::energy_trace_table trace;
     const ai::annealing_callback dead_zone = [](float x, int32_t) {
         return (x < -0.25f || x > 0.25f) ? x : 0.0f;

@@ -373,13 +373,7 @@ class InputAnnealing : public net_test::NetFixture {
         net_instance = net.get();
         seed_random15(4321);
         net_script::scripted_steps(*net, 0, learned);
-        const float flags[8] = {0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
-        net->set_operant_value(ai::cell_value(0.25f, 1.0f));
-        net->set_operant_reference(ai::cell_value(-0.1f, 1.0f), ai::cell_value(0.0f, 0.0f));
-        net->set_pipeline_inputs<8>(flags);
-        net->net_level2_pass();
-        net->update_step();
-        net->update_output_lines_pass();
+        net_script::step_to_decision(*net);
         seed_random15(97);
     }
 

@@ -2,7 +2,8 @@
 // in the order of the controller's main work when it learns without annealing, on a net of the
 // controller's shape (3 inputs, 1 output, 1 operant), with values that change from step to step
 // the way the controller's do: the operant's value and a reference that moves up and down, three
-// stage flags as inputs, and the action table's target in output 0 followed by the classify pass.
+// stage flags as inputs, and the action table's target in output 0 followed by the classify pass;
+// and the next step up to its decision, for the tests and benchmarks of the annealing.
 #pragma once
 
 #include <cstdint>
@@ -88,6 +89,19 @@ inline int32_t classifier_count(bool with_output_lines) {
         }
     });
     return n;
+}
+
+// The next step of the script up to its decision, as the controller runs it when a decision is
+// pending: set_operant_value, set_operant_reference (-0.1), the inputs (the second stage flag),
+// net_level2_pass, update_step, update_output_lines_pass; the annealing comes next.
+inline void step_to_decision(ai::operant_net& net) {
+    const float flags[8] = {0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f};
+    net.set_operant_value(ai::cell_value(0.25f, 1.0f));
+    net.set_operant_reference(ai::cell_value(-0.1f, 1.0f), ai::cell_value(0.0f, 0.0f));
+    net.set_pipeline_inputs<8>(flags);
+    net.net_level2_pass();
+    net.update_step();
+    net.update_output_lines_pass();
 }
 
 // Steps first .. first + count - 1 of the script.
