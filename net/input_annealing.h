@@ -27,7 +27,8 @@
 //   its class history);
 // - the evaluation passes' scratch state (third and fourth predicted cells, class vectors, first
 //   cells), which the end-of-step advance clears;
-// - the debug-trace gate off; the thread's random generator moved on (about 8,600 draws).
+// - the debug-trace gate off; the thread's random generator moved on (with 3 inputs and 1 output
+//   about 15,600 draws).
 //
 // What the callback is asked: for each of the 25 candidates of every output whose current excess
 // is at least 0.003, callback (candidate, output index) must return the value the output would
