@@ -1,5 +1,7 @@
 // The association passes of the annealer: the variant that the step mode and the flag select,
-// the splitters each variant reaches, the input vector it pairs, and that a pass only predicts.
+// the splitters each variant reaches, the input vector it pairs, that a pass only predicts, and
+// that the classifiers of one splitter, predicting side by side, leave in every target exactly
+// the accumulations of the one-classifier loop in list order.
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "association_fixture.h"
+#include "math/cell_value.h"
 #include "net/cells/association_passes.h"
 
 namespace {
@@ -207,6 +210,118 @@ TEST(AssociationPasses, APassOnlyPredicts) {
             for (int b = 0; b < 3; ++b) {
                 EXPECT_EQ(f.in(b, k).claimed, (k + b) % 2);
                 EXPECT_EQ(f.in(b, k).first_predicted.first_l_prediction.contribution_count, 0.0f);
+            }
+        }
+    }
+}
+
+// One splitter of each annealing pass (anneal: o = 1, c = 1; evaluate: o = 0, c = 0), reached
+// with two output lanes and two input lanes active, so 4 of the 32 prototypes take part, holds an
+// operant classifier and input classifiers in the arrangements below; every classifier has
+// prototypes and activation weights of its own (one prototype NaN), every target a starting
+// state of its own. The reference accumulates, for every classifier in list order (operants
+// first), every prototype k with A_k = t_i·x_j > 0 (k = 8i + j) into its target: the first bank's
+// with (1 − w_k)·A_k, then the second bank's with A_k·w_k.
+TEST(AssociationPasses, ClassifiersOfASplitterLeaveTheOneClassifierLoopsAccumulations) {
+    struct arrangement {
+        const char* what;
+        std::vector<int> inputs;  // the input cell that each input classifier targets; -1 none
+    };
+    const std::vector<arrangement> arrangements = {
+        {"one classifier per input cell", {0, 1, 2}},
+        {"a single classifier", {}},
+        {"more classifiers than four lanes", {0, 1, 2, 3, 4, 5}},
+        {"a classifier without a target between two", {1, -1, 0}},
+        {"two classifiers on one target", {2, 0, 2}},
+    };
+    const float t[4] = {0.5f, 0.0f, 1.5f, 0.0f};
+    const float x[8] = {0.0f, 2.0f, 0.0f, 0.0f, 0.0f, 0.25f, 0.0f, 0.0f};
+    float A[32];
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 8; ++j) {
+            A[8 * i + j] = t[i] * x[j];
+        }
+    }
+    struct pass {
+        int32_t mode;
+        splitter_index at;
+    };
+    for (const pass& p : {pass{ai::step_mode_anneal, {2, 0, 1, 0, 1}},
+                          pass{ai::step_mode_evaluate, {2, 0, 0, 0, 0}}}) {
+        for (const arrangement& r : arrangements) {
+            SCOPED_TRACE(std::string(r.what) + ", mode " + std::to_string(p.mode));
+            association_fixture f(1, 6, 1);
+            set_vector(f.output_operant_element(0, p.at.o), {t[0], t[1], t[2], t[3]});
+            set_vector(f.input_operant_element(0, p.at.c),
+                       {x[0], x[1], x[2], x[3], x[4], x[5], x[6], x[7]});
+            const int l = p.at.l;
+            const auto state_of = [&p](auto& element) -> cell_value& {
+                return p.mode == ai::step_mode_anneal
+                           ? element.second_predicted.prediction_state.state
+                           : element.third_predicted.prediction_state.state;
+            };
+            // Targets 0..5 the input cells' elements l, target 6 the operant's.
+            std::vector<cell_value*> states;
+            for (int b = 0; b < 6; ++b) {
+                states.push_back(&state_of(f.in(b, l)));
+            }
+            states.push_back(&state_of(f.op(0, l)));
+            for (std::size_t s = 0; s < states.size(); ++s) {
+                *states[s] = cell_value(0.1f * static_cast<float>(s + 1), 0.7f + 0.05f * s);
+            }
+            std::vector<cell_value> expected;
+            for (const cell_value* s : states) {
+                expected.push_back(*s);
+            }
+
+            // Classifier n: prototype k {n + k / 7, 1 + n / 4 + k / 16} in the first bank,
+            // {0.5 − k / 9, 2 − n / 8} in the second, w_k = (k mod 5) / 4 − n / 16; classifier
+            // 2's first prototype 13 (an active one) is NaN.
+            int n = 0;
+            const auto shape = [&n](auto& c) {
+                const float fn = static_cast<float>(n);
+                for (int k = 0; k < 32; ++k) {
+                    const float fk = static_cast<float>(k);
+                    c.first_bank.prototypes[k] = {fn + fk / 7.0f, 1.0f + fn / 4.0f + fk / 16.0f};
+                    c.second_bank.prototypes[k] = {0.5f - fk / 9.0f, 2.0f - fn / 8.0f};
+                    c.activation_weights[k] = static_cast<float>(k % 5) / 4.0f - fn / 16.0f;
+                }
+                if (n == 2) {
+                    c.first_bank.prototypes[13].sum = std::numeric_limits<float>::quiet_NaN();
+                }
+                ++n;
+            };
+            const auto reference = [&A](const auto& c, cell_value& state) {
+                for (int k = 0; k < 32; ++k) {
+                    if (!(A[k] > 0.0f)) {
+                        continue;
+                    }
+                    const float w = c.activation_weights[k];
+                    state =
+                        ai::cell_value_blend(c.first_bank.prototypes[k], state, (1.0f - w) * A[k]);
+                    state = ai::cell_value_blend(c.second_bank.prototypes[k], state, A[k] * w);
+                }
+            };
+            auto& splitter = f.splitter(p.at);
+            auto* operant_classifier =
+                splitter.operants_side.classifiers.emplace_back_locked(&f.op(0, l));
+            shape(*operant_classifier);
+            reference(*operant_classifier, expected[6]);
+            for (const int b : r.inputs) {
+                auto* c = splitter.inputs_side.classifiers.emplace_back_locked(b < 0 ? nullptr
+                                                                                     : &f.in(b, l));
+                shape(*c);
+                if (b >= 0) {
+                    reference(*c, expected[static_cast<std::size_t>(b)]);
+                }
+            }
+
+            ai::select_assoc_pass(*f.entry, f.outputs, f.inputs, p.mode, false);
+
+            for (std::size_t s = 0; s < states.size(); ++s) {
+                EXPECT_TRUE(same_bits(*states[s], expected[s]))
+                    << "target " << s << ": " << states[s]->sum << ", " << states[s]->weight
+                    << " against " << expected[s].sum << ", " << expected[s].weight;
             }
         }
     }
