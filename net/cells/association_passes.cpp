@@ -11,7 +11,10 @@
 // that) takes the one-classifier loop.
 #include "net/cells/association_passes.h"
 
+#include <emmintrin.h>
 #include <xmmintrin.h>
+
+#include <cstring>
 
 namespace ai {
 
@@ -82,8 +85,11 @@ bool distinct_targets(const prediction_lane* lanes, int32_t count) {
 // The sums and the weights of entry k of four lanes' prototype banks.
 inline void load_prototypes(const cell_value* const* banks, int32_t k, __m128& sums,
                             __m128& weights) {
+    // Lane i's prototype k, its sum and weight in the two low lanes.
     const auto pair = [banks, k](int32_t i) {
-        return _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(&banks[i][k])));
+        double bits;
+        std::memcpy(&bits, &banks[i][k], sizeof bits);
+        return _mm_castpd_ps(_mm_set_sd(bits));
     };
     const __m128 lanes01 = _mm_unpacklo_ps(pair(0), pair(1));  // s0 s1 w0 w1
     const __m128 lanes23 = _mm_unpacklo_ps(pair(2), pair(3));  // s2 s3 w2 w3
