@@ -323,6 +323,9 @@ class operant_quinde1_with_echolines_ct final : public quinde_1_with_echolines_c
     void set_operant_reference(const cell_value& r, const cell_value& extra) {
         ai::set_operant_reference(*operants_pipeline, r, extra);
     }
+    cell_value operant_previous_reference(int32_t a) {
+        return ai::operant_previous_reference(*operants_pipeline, a);
+    }
     float total_operant_difference() { return ai::total_operant_difference(*operants_pipeline); }
 
     void collect_step_values(operant_input_energy_level_struct& entry) {

@@ -207,6 +207,11 @@ void set_operant_reference(pipelines::operants_root& operants, const cell_value&
     }
 }
 
+cell_value operant_previous_reference(pipelines::operants_root& operants, int32_t a) {
+    return cell_value_of(cell_at(operants, a),
+                         [](pipelines::operant_cell& c) { return c.previous_reference(); });
+}
+
 float total_operant_difference(pipelines::operants_root& operants) {
     float total = 0.0f;
     linked_list::for_each_element(operants, [&](pipelines::operant_cell& operant) {

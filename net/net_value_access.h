@@ -98,6 +98,10 @@ void set_operant_value(pipelines::operants_root& operants, const cell_value& v);
 void set_operant_reference(pipelines::operants_root& operants, const cell_value& r,
                            const cell_value& extra);
 
+// Operant a's `previous_reference` (after a load: the reference of the last step before the
+// net was saved).
+cell_value operant_previous_reference(pipelines::operants_root& operants, int32_t a);
+
 // The sum, in list order and in float, of |value of `difference`| over every operant; 0.0
 // without operants.
 float total_operant_difference(pipelines::operants_root& operants);

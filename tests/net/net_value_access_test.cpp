@@ -124,6 +124,8 @@ TEST_F(NetValueAccess, OperantSettersKeepTheDifferenceAndAddOnlyAWeightedExtra) 
     // 2 − empty value = the reference.
     expect_same(op.difference(), {2.0f, 1.0f}, "difference to an empty value");
 
+    expect_same(net->operant_previous_reference(0), {1.0f, 1.0f}, "previous reference read");
+
     net->set_operant_value({0.5f, 1.0f});
     expect_same(op.value(), {0.5f, 1.0f}, "value");
     expect_same(op.difference(), {1.5f, 1.0f}, "2 - 0.5");
@@ -465,6 +467,7 @@ TEST_F(NetValueAccess, IndicesOutOfRangeNeverReachTheLists) {
         EXPECT_EQ(net->output_record(a), nullptr) << a;
         net->set_output_value(a, 9.0f);
         net->set_output_trial_value(a, 9.0f);
+        expect_same(net->operant_previous_reference(a), empty, "operant out of range");
     }
     EXPECT_EQ(net->input_count(), 3);
     EXPECT_EQ(net->output_count(), 1);
