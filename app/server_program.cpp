@@ -2,7 +2,7 @@
 
 #include "app/console_control.h"
 #include "app/run_controller.h"
-#include "controller/placeholder_controller.h"
+#include "controller/quindel_controller.h"
 #include "platform/console_signals.h"
 #include "platform/process_limits.h"
 #include "runtime/memory_manager.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "bench/loopback.h"
-#include "controller/placeholder_controller.h"
+#include "controller/quindel_controller.h"
 #include "platform/socket.h"
 #include "platform/wait.h"
 #include "server/my_socket.h"

@@ -1,0 +1,205 @@
+// The controller's object and life cycle: construction, reset, the net's creation and loading,
+// the pending command, the redraw's bookkeeping and the destructor.
+#include "controller/quindel_controller.h"
+
+#include <new>
+#include <optional>
+
+#include "runtime/my_flexi_semaphore.h"
+#include "runtime/my_semaphore.h"
+#include "server/process_state.h"
+
+namespace quindel {
+
+void* status_window = nullptr;
+std::atomic<bool> beep_flag{false};
+int32_t first_scene_step = -1;
+std::atomic<int32_t> step_number{-1};
+float decision_value = 0.0f;
+int32_t recovery_countdown = -1;
+bool button_states[button_count] = {true, true, true, true, true};
+int32_t scroll_column = 0;
+int32_t scroll_row = 0;
+std::atomic<int32_t> grid_page_rows{3};
+std::atomic<int32_t> grid_columns{8};
+std::atomic<uint32_t> step_pause_ms{step_end_pause_ms};
+
+std::string scene_text(std::string text) {
+    if (text.size() > scene_text_limit) {
+        text.resize(scene_text_limit);
+    }
+    return text;
+}
+
+float dead_zone_callback(float x, int /*index*/) {
+    return x < -dead_zone || x > dead_zone ? x : 0.0f;
+}
+
+namespace {
+
+// The net's two settings, which name its default file (net_o_30_6_...).
+constexpr int32_t net_setting_0 = 30;
+constexpr int32_t net_setting_1 = 6;
+
+// The size of the net that a failed load leaves: the three stage flags in, the decision out.
+constexpr int32_t default_input_count = 3;
+constexpr int32_t default_output_count = 1;
+
+// The row blocks of a full-size status window, which every new controller assumes until its
+// window says otherwise.
+constexpr int32_t full_grid_page_rows = 3;
+
+// The parameters of the display records: the column count and the row count of a record's grid.
+constexpr int32_t display_record_columns = 16;
+constexpr int32_t display_record_rows = 4;
+
+void give_settings(ai::operant_net& net) {
+    net.set_parameter(net_setting_0, 0);
+    net.set_parameter(net_setting_1, 1);
+}
+
+}  // namespace
+
+}  // namespace quindel
+
+using namespace quindel;
+
+template <class ValueList>
+QuindelController_Server_base<ValueList>::QuindelController_Server_base() {
+    // The test-series log: opened on "syslog.log" by its construction, then moved, for appending,
+    // to this controller's own file, named after the time the controller was made.
+    test_series_log.openAppend("testseries " + test_series_log.timeStamp(1) + ".txt");
+    first_scene_step = -1;
+    step_number = -1;
+    grid_page_rows = full_grid_page_rows;
+}
+
+template <class ValueList>
+QuindelController_Server_base<ValueList>::~QuindelController_Server_base() {
+    tear_down();
+}
+
+template <class ValueList>
+void QuindelController_Server_base<ValueList>::tear_down() {
+    mySemaphoreLock net_exist(*netExistSemaphore);
+    myFlexiSemaphoreLock net_lock;
+    // This form of the controller opens no status window, so there is none to close.
+    if (net_instance != nullptr) {
+        delete net_instance;
+        net_instance = nullptr;
+    }
+    output_predictions_1.clear(true);
+    output_predictions_2.clear(true);
+}
+
+template <class ValueList>
+void QuindelController_Server_base<ValueList>::reset_controller() {
+    right_turn_total = 0.0f;
+    left_turn_total = 0.0f;
+    mySemaphoreLock net_exist(*netExistSemaphore);
+    myFlexiSemaphoreLock net_lock;
+    if (net_instance != nullptr) {
+        delete net_instance;
+        net_instance = nullptr;
+    }
+    controller_state = WAIT_FOR_START;
+    // A mode switch before the first load or save returns to the state of the reset.
+    saved_state = WAIT_FOR_START;
+    decision_pending = true;
+    turn_counter = 0;
+    turn_recovery_counter = 0;
+    step_number = -1;
+    level_ramp = 0.0f;
+    ensure_net(1);
+    action_table.setup_action_table(net_instance);
+}
+
+template <class ValueList>
+void QuindelController_Server_base<ValueList>::ensure_net(int32_t caller_holds_net_exist) {
+    std::optional<mySemaphoreLock> net_exist;
+    if (caller_holds_net_exist == 0) {
+        net_exist.emplace(*netExistSemaphore);
+    }
+    myFlexiSemaphoreLock net_lock;
+    if (net_instance == nullptr) {
+        create_or_load_net();
+    }
+    force_redraw = true;
+}
+
+template <class ValueList>
+void QuindelController_Server_base<ValueList>::create_or_load_net() {
+    decision_pending = true;
+    right_turn_total = 0.0f;
+    left_turn_total = 0.0f;
+    stage_raise = false;
+    stage_advance = false;
+    stage_counter = 0;
+    myFlexiSemaphoreLock net_lock;
+    if (net_instance == nullptr) {
+        net_instance = new ai::operant_net();
+    }
+    ai::operant_net& net = *net_instance;
+    give_settings(net);
+    const bool loaded = net.load_net(nullptr);
+    net.clear_cell_states();
+    if (loaded) {
+        if (net.operant_count() > 0) {
+            reference_level = ai::cell_value_ratio(net.operant_previous_reference(0));
+            max_reference_level = reference_level;
+        }
+        stage_flags[0] = net.previous_input_value(0);
+        stage_flags[1] = net.previous_input_value(1);
+    } else {
+        net.set_input_count(default_input_count);
+        net.set_output_count(default_output_count);
+        net.set_operant_count();
+    }
+    give_settings(net);
+    force_redraw = true;
+}
+
+template <class ValueList>
+void QuindelController_Server_base<ValueList>::set_pending_command(int32_t command) {
+    // Compared as unsigned: negative commands are out of range too.
+    if (static_cast<uint32_t>(command) <= static_cast<uint32_t>(last_command)) {
+        pending_command = command;
+    }
+}
+
+template <class ValueList>
+void QuindelController_Server_base<ValueList>::show_status(int32_t* column, int32_t* row) {
+    if (!force_redraw && *column == drawn_column_ && *row == drawn_row_) {
+        return;
+    }
+    force_redraw = false;
+    drawn_column_ = *column;
+    drawn_row_ = *row;
+    display_records.words[0] = display_record_columns;
+    display_records.words[1] = display_record_rows;
+    {
+        // A load in the step replaces the net's lists under this lock.
+        myFlexiSemaphoreLock net_lock;
+        net_instance->collect_display_records(display_records);
+    }
+    if (*column < 0) {
+        *column = 0;
+    }
+    if (*row < 0) {
+        *row = 0;
+    }
+}
+
+template <class ValueList>
+float QuindelController_Server_base<ValueList>::push_and_evaluate_action(int32_t id) {
+    action_ring.push(make_action_record(id));
+    return action_table.evaluate_action(action_ring.newest()[0].id);
+}
+
+template class QuindelController_Server_base<ai::cell_value_list>;
+
+Controller_Server* create_controller() {
+    Controller_Server* controller = new (std::nothrow) QuindelController_Server();
+    controllerInstance.store(controller);
+    return controller;
+}
