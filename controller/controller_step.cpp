@@ -237,8 +237,7 @@ void QuindelController_Server_base<ValueList>::run_main_work() {
 
     history_ring.push(inputs);
     net.set_pipeline_inputs<8>(history_ring.newest().data());
-    uint8_t pass_flag = 0;
-    net.net_level2_pass(&pass_flag);
+    net.net_level2_pass();
 
     if (mode == MODE_LEARN || forced) {
         if (decision_pending) {

@@ -71,6 +71,8 @@ QuindelController_Server_base<ValueList>::QuindelController_Server_base() {
     test_series_log.openAppend("testseries " + test_series_log.timeStamp(1) + ".txt");
     first_scene_step = -1;
     step_number = -1;
+    // Nor does a new controller inherit what is left of a recovery of the controller before.
+    recovery_countdown = -1;
     grid_page_rows = full_grid_page_rows;
 }
 
@@ -175,8 +177,8 @@ void QuindelController_Server_base<ValueList>::show_status(int32_t* column, int3
     force_redraw = false;
     drawn_column_ = *column;
     drawn_row_ = *row;
-    display_records.words[0] = display_record_columns;
-    display_records.words[1] = display_record_rows;
+    display_records.numbers[0] = display_record_columns;
+    display_records.numbers[1] = display_record_rows;
     {
         // A load in the step replaces the net's lists under this lock.
         myFlexiSemaphoreLock net_lock;

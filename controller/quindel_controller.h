@@ -48,7 +48,7 @@
 namespace quindel {
 
 // The records of the net's cells that the redraw fills (collect_display_records).
-using display_record_set = ai::operant_net::display_records;
+using display_record_set = ai::display_records;
 
 // --- module state: one of each in the process ---
 
@@ -102,7 +102,7 @@ class QuindelController_Server_base : public Controller_Server {
   public:
     // Every field at its value in the table below; the rings cleared; the test-series log open
     // (it opens "syslog.log", then appends to "testseries <UTC time>.txt"); the step numbering
-    // restarted; no status window.
+    // and the recovery countdown restarted; no status window.
     QuindelController_Server_base();
     // Takes "net_exist_semaphore", then the flexi lock; deletes the window and the net and
     // empties the prediction lists; releases both; then the members go, the test-series log

@@ -88,6 +88,17 @@ TEST_F(ControllerLifeCycle, TheFirstResetOnAMissingNetFileLeavesTheDefaultNet) {
     EXPECT_FALSE(file_exists(default_net_file));
 }
 
+TEST_F(ControllerLifeCycle, ANewControllerNumbersAndRecoversAfresh) {
+    // What a controller deleted in the middle of a recovery leaves behind.
+    quindel::first_scene_step = 500;
+    quindel::step_number = 20;
+    quindel::recovery_countdown = 7;
+    make_reset_controller();
+    EXPECT_EQ(quindel::first_scene_step, -1);
+    EXPECT_EQ(quindel::step_number, -1);
+    EXPECT_EQ(quindel::recovery_countdown, -1);
+}
+
 TEST_F(ControllerLifeCycle, AResetBuildsTheNetAgainFromTheSavedFile) {
     make_reset_controller();
     // A step's reference and inputs, moved to their previous fields, then saved.
@@ -143,31 +154,31 @@ TEST_F(ControllerLifeCycle, ARedrawDrawsWhenForcedOrMovedAndCorrectsANegativePos
     ASSERT_TRUE(c.force_redraw);
     c.show_status(&column, &row);
     EXPECT_FALSE(c.force_redraw);
-    EXPECT_EQ(c.display_records.words[0], 16);
-    EXPECT_EQ(c.display_records.words[1], 4);
-    EXPECT_GE(c.display_records.records.size(), 3u);
+    EXPECT_EQ(c.display_records.numbers[0], 16);
+    EXPECT_EQ(c.display_records.numbers[1], 4);
+    EXPECT_GE(c.display_records.charts.size(), 3u);
 
     // Not forced and not moved: nothing drawn.
-    c.display_records.words[0] = 0;
+    c.display_records.numbers[0] = 0;
     c.show_status(&column, &row);
-    EXPECT_EQ(c.display_records.words[0], 0);
+    EXPECT_EQ(c.display_records.numbers[0], 0);
 
     // A moved position draws; a negative one is corrected to 0 after it was remembered, so the
     // next redraw at 0 draws again.
     column = -2;
     c.show_status(&column, &row);
-    EXPECT_EQ(c.display_records.words[0], 16);
+    EXPECT_EQ(c.display_records.numbers[0], 16);
     EXPECT_EQ(column, 0);
-    c.display_records.words[0] = 0;
+    c.display_records.numbers[0] = 0;
     c.show_status(&column, &row);
-    EXPECT_EQ(c.display_records.words[0], 16);
-    c.display_records.words[0] = 0;
+    EXPECT_EQ(c.display_records.numbers[0], 16);
+    c.display_records.numbers[0] = 0;
     c.show_status(&column, &row);
-    EXPECT_EQ(c.display_records.words[0], 0);
+    EXPECT_EQ(c.display_records.numbers[0], 0);
 
     c.force_redraw = true;
     c.show_status(&column, &row);
-    EXPECT_EQ(c.display_records.words[0], 16);
+    EXPECT_EQ(c.display_records.numbers[0], 16);
 }
 
 TEST_F(ControllerLifeCycle, ResetTakesTheNetExistSemaphoreBeforeTheNetsLock) {
