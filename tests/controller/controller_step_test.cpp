@@ -406,6 +406,16 @@ TEST_F(ControllerStep, ALoadPressBringsBackTheSavedNet) {
     });
 }
 
+// A press of the button in one step and its release in the next.
+void press(controller_test::controller_session& session, scene_button b) {
+    session.scene().buttons[b] = true;
+    session.step();
+    session.scene().buttons[b] = false;
+    session.step();
+}
+
+// A net file read back is the net of the save with its rings, lines and predicted cells' values
+// cleared; from then on save, load and save give the same bytes.
 TEST_F(ControllerStep, ANetTrainedForAThousandStepsSavesLoadsAndSavesTheSameBytes) {
     // Learning with its decisions, and a command now and then.
     for (int k = 0; k < 1000; ++k) {
@@ -414,20 +424,24 @@ TEST_F(ControllerStep, ANetTrainedForAThousandStepsSavesLoadsAndSavesTheSameByte
         }
         step();
     }
-    scene().buttons[save_button] = true;
-    step();
-    scene().buttons[save_button] = false;
+    press(session(), save_button);
     const std::string first = file_bytes(default_net_file);
-    step();
-    scene().buttons[load_button] = true;
-    step();
-    scene().buttons[load_button] = false;
-    step();
-    scene().buttons[save_button] = true;
-    step();
+    std::filesystem::copy_file(default_net_file, "first.dat");
+    press(session(), load_button);
+    press(session(), save_button);
     const std::string second = file_bytes(default_net_file);
+    press(session(), load_button);
+    press(session(), save_button);
+    const std::string third = file_bytes(default_net_file);
     ASSERT_FALSE(first.empty());
-    EXPECT_TRUE(first == second) << first.size() << " and " << second.size() << " bytes";
+    EXPECT_TRUE(second == third) << second.size() << " and " << third.size() << " bytes";
+
+    // The first file, loaded with the clearing that follows every load, saves as the second.
+    with_controller([](QuindelController_Server&) {
+        ASSERT_TRUE(net_instance->load_net_and_clear("first.dat", true));
+        net_instance->save_net("first_cleared.dat");
+    });
+    EXPECT_TRUE(file_bytes("first_cleared.dat") == second);
 }
 
 // --- checks that need the process as it started: the buttons' stored values, the shutdown flag
