@@ -85,9 +85,13 @@ int32_t stepping_scene::handle_of(const std::string& path) {
 }
 
 scene_step stepping_scene::step() {
+    return step(scene_frame(step_id));
+}
+
+scene_step stepping_scene::step(const byte_string& step_message) {
     scene_step seen;
     seen.wheels.fill(std::numeric_limits<double>::quiet_NaN());
-    transport_.send(scene_frame(step_id));
+    transport_.send(step_message);
     bool acknowledged = false;
     for (;;) {
         int32_t id = 0;

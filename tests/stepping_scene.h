@@ -70,6 +70,8 @@ class stepping_scene {
     // Sends a step and answers the controller until the reply 25 arrives (or the connection
     // ends, or an answer does not come in time).
     scene_step step();
+    // The same with the step message given as its bytes (a header of another size, say).
+    scene_step step(const byte_string& step_message);
 
     // Sends the command and reads the acknowledgement and the reply 25; true when both came.
     bool command(int32_t command);

@@ -21,11 +21,32 @@
 #include <vector>
 
 #include "tests/app/scene_client.h"
+#include "tests/stepping_scene.h"
 
 namespace {
 
 constexpr uint16_t scene_port = 1230;
 constexpr int start_timeout_ms = 10000;
+// How long a scene waits for any one message of a step (a decision of the net takes its time,
+// longer in the sanitizer build).
+constexpr int step_message_timeout_ms = 30000;
+
+// The robot's side of the scene on the client's connection: it answers the controller's
+// requests while a step runs.
+stepping_scene robot_on(SceneClient& scene) {
+    return stepping_scene(
+        {[&scene](const byte_string& bytes) { scene.send(bytes); },
+         [&scene](std::size_t count) { return scene.receive(count, step_message_timeout_ms); }});
+}
+
+// Whether the scene's step was served to its end: the acknowledgement, the controller's
+// requests answered, the reply 25.
+testing::AssertionResult served(const scene_step& seen) {
+    if (!seen.completed) {
+        return testing::AssertionFailure() << seen.problem;
+    }
+    return testing::AssertionSuccess();
+}
 
 // Starts the server and waits until it listens, so that the scene that connects next talks to
 // this server and to no other program on the scene port.
@@ -67,13 +88,11 @@ std::size_t count_of(const std::string& text, const std::string& piece) {
     return count;
 }
 
-// A scene connects, steps, gets the acknowledgement and the reply 25, and leaves.
+// A scene connects, steps (answering the controller), gets the reply 25, and leaves.
 void expect_a_step_served() {
     SceneClient scene(scene_port);
     ASSERT_TRUE(scene.connected());
-    scene.send(scene_frame(5));
-    EXPECT_EQ(scene.receive(12), acknowledgement);
-    EXPECT_EQ(scene.receive(13), done_reply);
+    EXPECT_TRUE(served(robot_on(scene).step()));
 }
 
 // Stops the server as a console close does and checks that it ended in order.
@@ -87,21 +106,31 @@ TEST(ServerEndToEnd, EveryMessageGetsItsAnswer) {
     ASSERT_TRUE(started_and_listening(server));
     SceneClient scene(scene_port);
     ASSERT_TRUE(scene.connected());
+    stepping_scene robot = robot_on(scene);
 
+    // A step is answered after the controller's requests; everything else at once.
     const struct {
         const char* what;
         byte_string message;
+        bool step;
         std::vector<byte_string> answers;
     } cases[] = {
-        {"step", scene_frame(5), {acknowledgement, done_reply}},
-        {"command", scene_frame(15, int32_bytes(3)), {acknowledgement, done_reply}},
-        {"command out of range", scene_frame(15, int32_bytes(-1)), {acknowledgement, done_reply}},
-        {"short command", scene_frame(15, {1, 2}), {acknowledgement, done_reply}},
-        {"unknown id", scene_frame(7, {9, 9, 9}), {acknowledgement}},
-        {"longer header", scene_frame(16, 5, 0, {0, 0, 0, 0}), {acknowledgement, done_reply}},
+        {"step", scene_frame(5), true, {}},
+        {"command", scene_frame(15, int32_bytes(3)), false, {acknowledgement, done_reply}},
+        {"command out of range",
+         scene_frame(15, int32_bytes(-1)),
+         false,
+         {acknowledgement, done_reply}},
+        {"short command", scene_frame(15, {1, 2}), false, {acknowledgement, done_reply}},
+        {"unknown id", scene_frame(7, {9, 9, 9}), false, {acknowledgement}},
+        {"longer header", scene_frame(16, 5, 0, {0, 0, 0, 0}), true, {}},
     };
     for (const auto& c : cases) {
-        scene.send(c.message);
+        if (c.step) {
+            EXPECT_TRUE(served(robot.step(c.message))) << c.what;
+        } else {
+            scene.send(c.message);
+        }
         for (const byte_string& answer : c.answers) {
             EXPECT_EQ(scene.receive(answer.size()), answer) << c.what;
         }
@@ -140,9 +169,7 @@ TEST(ServerEndToEnd, QuitSilencesOnlyItsConnectionAndTheNextStepIsServed) {
     EXPECT_TRUE(first.silentFor(300));
 
     // The controller was deleted; the other scene's step makes and uses a new one.
-    second.send(scene_frame(5));
-    EXPECT_EQ(second.receive(12), acknowledgement);
-    EXPECT_EQ(second.receive(13), done_reply);
+    EXPECT_TRUE(served(robot_on(second).step()));
     first.close();
     second.close();
     stop_in_order(server);
@@ -153,20 +180,13 @@ TEST(ServerEndToEnd, TwoScenesAreNamedInOrderAndServedApart) {
     ASSERT_TRUE(started_and_listening(server));
     SceneClient first(scene_port);
     ASSERT_TRUE(first.connected());
-    first.send(scene_frame(5));
-    EXPECT_EQ(first.receive(25), [] {
-        byte_string both = acknowledgement;
-        both.insert(both.end(), done_reply.begin(), done_reply.end());
-        return both;
-    }());
+    EXPECT_TRUE(served(robot_on(first).step()));
     SceneClient second(scene_port);
     ASSERT_TRUE(second.connected());
 
     // A malformed header from the first scene (header size 8) does not disturb the second.
     first.send(scene_frame(8, 5, 0));
-    second.send(scene_frame(5));
-    EXPECT_EQ(second.receive(12), acknowledgement);
-    EXPECT_EQ(second.receive(13), done_reply);
+    EXPECT_TRUE(served(robot_on(second).step()));
 
     // The first scene leaves in the middle of a message; the server goes on serving.
     first.send({0x0C, 0, 0, 0, 0x05});
@@ -280,9 +300,7 @@ TEST(ServerEndToEnd, ASecondServerCannotBindAndTheFirstGoesOn) {
     EXPECT_EQ(second.waitForExit(20000), 1);
     EXPECT_TRUE(contains(second.console(), "10048")) << second.console();
 
-    scene.send(scene_frame(5));
-    EXPECT_EQ(scene.receive(12), acknowledgement);
-    EXPECT_EQ(scene.receive(13), done_reply);
+    EXPECT_TRUE(served(robot_on(scene).step()));
     scene.close();
     stop_in_order(first);
 }
@@ -316,8 +334,7 @@ TEST(ServerEndToEnd, ScenesThatReconnectAgainAndAgainDoNotExhaustDescriptors) {
     const int before = server.descriptorCount();
     for (int i = 0; i < 200; ++i) {
         SceneClient scene(scene_port);
-        scene.send(scene_frame(5));
-        EXPECT_EQ(scene.receive(25).size(), 25u);
+        EXPECT_TRUE(served(robot_on(scene).step()));
     }
     // The last client threads may still be on their way out.
     int after = server.descriptorCount();
@@ -484,7 +501,7 @@ TEST(ServerEndToEnd, ManyScenesAtOnceLeaveEveryLineWhole) {
     constexpr int threads = 8;
     constexpr int scenes_per_thread = 8;
     std::atomic<int> ready{0};
-    std::atomic<int> served{0};
+    std::atomic<int> stepped{0};
     std::vector<std::thread> scenes;
     for (int t = 0; t < threads; ++t) {
         scenes.emplace_back([&] {
@@ -494,8 +511,7 @@ TEST(ServerEndToEnd, ManyScenesAtOnceLeaveEveryLineWhole) {
             }
             for (int i = 0; i < scenes_per_thread; ++i) {
                 SceneClient scene(scene_port);
-                scene.send(scene_frame(5));
-                served += scene.receive(25).size() == 25;
+                stepped += robot_on(scene).step().completed;
                 // Header size 8: the size and then 5 and 0 are each read as a header too short.
                 scene.send(scene_frame(8, 5, 0));
                 scene.receive(36);
@@ -505,7 +521,7 @@ TEST(ServerEndToEnd, ManyScenesAtOnceLeaveEveryLineWhole) {
     for (std::thread& scene : scenes) {
         scene.join();
     }
-    EXPECT_EQ(served.load(), threads * scenes_per_thread);
+    EXPECT_EQ(stepped.load(), threads * scenes_per_thread);
     stop_in_order(server);
 
     const int connections = threads * scenes_per_thread;
@@ -549,6 +565,75 @@ TEST(ServerEndToEnd, ManyScenesAtOnceLeaveEveryLineWhole) {
             << "line " << i << " after the start texts:\n"
             << server.console();
     }
+}
+
+// The robot controller through the whole program: the scene's step counter numbered from the
+// controller's first step, the warm-up, the main work with the net's predictions, and a save
+// whose message the keyboard thread's redraws end.
+TEST(ServerEndToEnd, TheServerSteersTheRobotStepByStep) {
+    ServerProcess server;
+    ASSERT_TRUE(started_and_listening(server));
+    SceneClient scene(scene_port);
+    ASSERT_TRUE(scene.connected());
+    stepping_scene robot = robot_on(scene);
+    robot.counter = 4711;
+    for (int k = 0; k <= 10; ++k) {
+        const scene_step seen = robot.step();
+        ASSERT_TRUE(served(seen)) << "step " << k;
+        ASSERT_FALSE(seen.texts.empty());
+        EXPECT_EQ(seen.texts.front(), "--> step nr: " + std::to_string(k));
+        if (k < 10) {
+            EXPECT_EQ(seen.state_text(), "MOTORS OFF") << k;
+            EXPECT_EQ(seen.wheels, (std::array<double, 4>{0.0, 0.0, 0.0, 0.0})) << k;
+            EXPECT_EQ(seen.predictions(), "") << k;
+        } else {
+            EXPECT_EQ(seen.predictions().rfind("net status predictions:\r\nTURN_LEFT = ", 0), 0u)
+                << seen.predictions();
+        }
+    }
+
+    robot.buttons[save_button] = true;
+    ASSERT_TRUE(served(robot.step()));
+    robot.buttons[save_button] = false;
+    EXPECT_TRUE(server.waitForFile("net_o_30_6_4_insightful_operant_7.dat", 1000));
+    // The message shows for its ten steps at least, and until the screen was redrawn.
+    int shown = 0;
+    for (scene_step seen = robot.step(); served(seen) && seen.predictions().empty();
+         seen = robot.step()) {
+        EXPECT_EQ(seen.state_text(), "MOTORS OFF");
+        ASSERT_LT(++shown, 200);
+    }
+    EXPECT_GE(shown, 10);
+    scene.close();
+    stop_in_order(server);
+
+    bool test_series = false;
+    for (const auto& entry : std::filesystem::directory_iterator(server.path("."))) {
+        test_series |= entry.path().filename().string().rfind("testseries ", 0) == 0;
+    }
+    EXPECT_TRUE(test_series);
+}
+
+// The scene's exit button ends the program in order: its step still sets the wheels and is
+// answered, then the server ends without a console event.
+TEST(ServerEndToEnd, TheExitButtonEndsTheServerInOrder) {
+    ServerProcess server;
+    ASSERT_TRUE(started_and_listening(server));
+    {
+        SceneClient scene(scene_port);
+        ASSERT_TRUE(scene.connected());
+        stepping_scene robot = robot_on(scene);
+        robot.buttons[exit_button] = true;
+        const scene_step seen = robot.step();
+        ASSERT_TRUE(served(seen));
+        EXPECT_EQ(seen.wheels, (std::array<double, 4>{0.0, 0.0, 0.0, 0.0}));
+        EXPECT_EQ(seen.state_text(), "MOTORS OFF");
+        // The client thread ends with its controller, and nothing more is said.
+        EXPECT_TRUE(scene.silentFor(500));
+    }
+    EXPECT_EQ(server.waitForExit(10000), 0) << server.console();
+    const std::string log = server.file("server.log");
+    EXPECT_EQ(count_of(log, "Execution time: "), 1u) << log;
 }
 
 }  // namespace
