@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -203,6 +204,11 @@ TEST_F(ControllerStep, TheWheelVelocitiesAreTheStateTablesBitForBit) {
     command(7);
     scene_step seen = step();
     expect_row(seen, turn_left_row, "left turn");
+    // The left turn from all-zero levels teaches output 0 −(0.25 + r), r about 1/300, which the
+    // predictions text shows as action 0's prediction.
+    const std::string head = "net status predictions:\r\nTURN_LEFT = ";
+    ASSERT_TRUE(is_default_net_predictions(seen.predictions())) << seen.predictions();
+    EXPECT_NEAR(std::stod(seen.predictions().substr(head.size())), -0.2533333, 2e-6);
     // The next step counts the left turn that ended the last one.
     seen = step();
     EXPECT_EQ(seen.texts[seen.texts.size() - 3], "turn_counter, turn_recovery_counter: 0 : -1");
@@ -219,14 +225,35 @@ TEST_F(ControllerStep, TheWheelVelocitiesAreTheStateTablesBitForBit) {
 
 TEST_F(ControllerStep, StraightOnBecomesAStopInTheSameStep) {
     session().steps(10);
+    // Forced straight on: the net learns, but nothing searches.
     command(8);
-    const scene_step seen = step();
-    expect_row(seen, motors_off_row, "straight on");
+    scene_step seen = step();
+    expect_row(seen, motors_off_row, "forced straight on");
     with_controller([](QuindelController_Server& c) {
         EXPECT_EQ(c.controller_state, 3);
         // Straight on was the action evaluated last, and the next step decides again.
         EXPECT_EQ(c.action_ring.newest()[0].id, 1);
         EXPECT_TRUE(c.decision_pending);
+        // No search has filled an energy-level table yet.
+        ASSERT_EQ(c.io_records.size(), 4u);
+        EXPECT_TRUE(c.io_records[0].empty());
+    });
+
+    // Decided by the net: the new net's output 0 is taught 0 and the search keeps it inside the
+    // dead zone, so the step goes straight on, and stops in the same step.
+    seen = step();
+    expect_row(seen, motors_off_row, "decided straight on");
+    EXPECT_TRUE(is_default_net_predictions(seen.predictions())) << seen.predictions();
+    with_controller([](QuindelController_Server& c) {
+        EXPECT_EQ(c.controller_state, 3);
+        EXPECT_EQ(c.action_ring.newest()[0].id, 1);
+        EXPECT_LE(std::fabs(quindel::decision_value), 0.25f);
+        EXPECT_TRUE(c.decision_pending);
+        // The search left every cell's table of 25 trial values: output 0, then the 3 inputs.
+        ASSERT_EQ(c.io_records.size(), 4u);
+        for (const ai::energy_level_pairs& table : c.io_records) {
+            EXPECT_EQ(table.size(), 25u);
+        }
     });
 }
 
@@ -417,13 +444,24 @@ void press(controller_test::controller_session& session, scene_button b) {
 // A net file read back is the net of the save with its rings, lines and predicted cells' values
 // cleared; from then on save, load and save give the same bytes.
 TEST_F(ControllerStep, ANetTrainedForAThousandStepsSavesLoadsAndSavesTheSameBytes) {
-    // Learning with its decisions, and a command now and then.
+    // A thousand steps of learning. A decision's search is by far the slowest work of a step
+    // (thousands of evaluations of the net), so commands force the motion in nine steps of ten,
+    // which the net learns without a search: left turns, straight on, right turns, and straight
+    // on again in the step before every tenth, which the net decides. That keeps the test to
+    // about a hundred decisions.
+    const int32_t forced[9] = {7, 7, 7, 8, 9, 9, 8, 8, 8};
+    int decisions = 0;
     for (int k = 0; k < 1000; ++k) {
-        if (k % 97 == 50) {
-            command(k % 2 == 0 ? 7 : 9);
+        if (k % 10 != 9) {
+            command(forced[k % 10]);
+        } else if (k >= 10) {
+            // Straight on leaves the decision pending: this step searches.
+            EXPECT_TRUE(controller().decision_pending) << k;
+            ++decisions;
         }
         step();
     }
+    EXPECT_EQ(decisions, 99);
     press(session(), save_button);
     const std::string first = file_bytes(default_net_file);
     std::filesystem::copy_file(default_net_file, "first.dat");
