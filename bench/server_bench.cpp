@@ -139,6 +139,7 @@ BENCHMARK(BM_LearningStepOfTheDefaultNet)->UseRealTime()->Iterations(300)->Repet
 void BM_DecisionStepOfTheDefaultNet(benchmark::State& state) {
     robot_steps(state, false);
 }
-BENCHMARK(BM_DecisionStepOfTheDefaultNet)->UseRealTime()->Iterations(300)->Repetitions(3);
+// A decision's search takes tens of milliseconds: fewer iterations give as steady a time.
+BENCHMARK(BM_DecisionStepOfTheDefaultNet)->UseRealTime()->Iterations(30)->Repetitions(3);
 
 }  // namespace

@@ -587,8 +587,14 @@ TEST(ServerEndToEnd, TheServerSteersTheRobotStepByStep) {
             EXPECT_EQ(seen.wheels, (std::array<double, 4>{0.0, 0.0, 0.0, 0.0})) << k;
             EXPECT_EQ(seen.predictions(), "") << k;
         } else {
-            EXPECT_EQ(seen.predictions().rfind("net status predictions:\r\nTURN_LEFT = ", 0), 0u)
-                << seen.predictions();
+            // The default net's one output belongs to action 0; the other actions print as NaN.
+            const std::string tail =
+                "\r\nSTRAIGHT = nan\r\nTURN_RIGHT = nan\r\nSTOP = nan\r\nWAIT_FOR_START = nan";
+            const std::string text = seen.predictions();
+            EXPECT_EQ(text.rfind("net status predictions:\r\nTURN_LEFT = ", 0), 0u) << text;
+            EXPECT_TRUE(text.size() > tail.size() &&
+                        text.compare(text.size() - tail.size(), tail.size(), tail) == 0)
+                << text;
         }
     }
 
