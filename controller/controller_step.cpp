@@ -83,35 +83,35 @@ bool QuindelController_Server_base<ValueList>::read_buttons() {
         saved_state = controller_state;
         create_or_load_net();
         ensure_net(0);
-        display_countdown = display_steps;
-        controller_state = NET_LOADED;
-        force_redraw = true;
+        enter_display_state(NET_LOADED);
         return true;
     }
     if (read_button(button_save)) {
         saved_state = controller_state;
         net_instance->save_net(nullptr);
-        display_countdown = display_steps;
-        controller_state = NET_SAVED;
-        force_redraw = true;
+        enter_display_state(NET_SAVED);
         return true;
     }
     if (read_button(button_predict) && mode != MODE_PREDICT) {
         mode = MODE_PREDICT;
-        controller_state = MODE_SWITCHING;
-        display_countdown = display_steps;
         action_table.zero_action_outputs();
-        force_redraw = true;
+        enter_display_state(MODE_SWITCHING);
         return true;
     }
     if (read_button(button_learn) && mode != MODE_LEARN) {
         mode = MODE_LEARN;
-        controller_state = MODE_SWITCHING;
-        display_countdown = display_steps;
-        force_redraw = true;
+        enter_display_state(MODE_SWITCHING);
         return true;
     }
     return false;
+}
+
+template <class ValueList>
+void QuindelController_Server_base<ValueList>::enter_display_state(int32_t state) {
+    controller_state = state;
+    display_countdown = display_steps;
+    // Last: the redraw that clears it must come after the state it shows.
+    force_redraw = true;
 }
 
 template <class ValueList>

@@ -215,6 +215,8 @@ class QuindelController_Server_base : public Controller_Server {
     void run_main_work();
     void end_step();
 
+    // Shows the display state's message: the state, its countdown, and a redraw forced.
+    void enter_display_state(int32_t state);
     // Applies the pending command and clears it; sets forced for 7, 8, 9 and raised for 6.
     void apply_pending_command(bool& forced, bool& raised);
     // The end of the net's step: the next redraw forced, every cell moved to the next step.
