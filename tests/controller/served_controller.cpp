@@ -1,9 +1,6 @@
 #include "tests/controller/served_controller.h"
 
-#include <poll.h>
 #include <stdlib.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -17,32 +14,9 @@ namespace controller_test {
 
 namespace {
 
-// How long the scene waits for any one message of the server.
-constexpr int receive_limit_ms = 20000;
-
-// Receives exactly count bytes from the socket, or fewer when it closes or the time runs out.
-byte_string receive_exactly(int socket, std::size_t count) {
-    byte_string out;
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(receive_limit_ms);
-    while (out.size() < count) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                              deadline - std::chrono::steady_clock::now())
-                              .count();
-        pollfd ready = {socket, POLLIN, 0};
-        if (left <= 0 || ::poll(&ready, 1, static_cast<int>(left)) <= 0) {
-            break;
-        }
-        uint8_t buffer[4096];
-        const std::size_t want = std::min(sizeof buffer, count - out.size());
-        const ssize_t got = ::recv(socket, buffer, want, 0);
-        if (got <= 0) {
-            break;
-        }
-        out.insert(out.end(), buffer, buffer + got);
-    }
-    return out;
-}
+// How long the scene waits for any one message of the server: a step with a decision takes
+// much longer in the sanitizer's build.
+constexpr std::chrono::milliseconds receive_limit{20000};
 
 }  // namespace
 
@@ -90,7 +64,7 @@ controller_session::controller_session() {
     LoopbackScene& loopback = served_->scene();
     stepping_ = std::make_unique<stepping_scene>(scene_transport{
         [&loopback](const byte_string& bytes) { loopback.send(bytes); },
-        [&loopback](std::size_t count) { return receive_exactly(loopback.handle(), count); }});
+        [&loopback](std::size_t count) { return loopback.receive(count, receive_limit); }});
 }
 
 controller_session::~controller_session() {

@@ -70,8 +70,8 @@ int32_t LoopbackScene::receiveSome(uint8_t* buffer, int32_t length,
     return got;
 }
 
-bytes LoopbackScene::receive(size_t count) {
-    const auto deadline = std::chrono::steady_clock::now() + receiveTimeLimit;
+bytes LoopbackScene::receive(size_t count, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     bytes out(count);
     size_t filled = 0;
     while (filled < count) {

@@ -46,8 +46,8 @@ class LoopbackScene {
     static constexpr std::chrono::milliseconds receiveTimeLimit{5000};
 
     // Reads exactly count bytes that the server sent; fewer when the server's end closed or the
-    // time limit passed.
-    bytes receive(size_t count);
+    // time limit (by default receiveTimeLimit) passed.
+    bytes receive(size_t count, std::chrono::milliseconds limit = receiveTimeLimit);
     // Reads everything the server sent until it closes its end (or the time limit passes).
     bytes receiveAll();
     // True when nothing has arrived from the server after the time (a byte that has arrived is
