@@ -4,8 +4,10 @@
 //              ends the step;
 //   display:   a display state holds the step until its countdown has run out and the screen
 //              has shown it;
-//   main work: the pending command, the net's operant and inputs, the net's passes by mode, the
-//              predictions text and the decision; then the end of the net's step;
+//   main work: the pending command, the test-series line, the net's operant and inputs, the
+//              net's passes by mode (the screen's value rows published before and after the
+//              update), the predictions text and the decision; then the data line and the end
+//              of the net's step (a turn's recovery writes its data line and stays in its step);
 //   end:       on every path the four wheel velocities of the state and the state's text.
 // Every scene request is one of Controller_Server's, over the connection of the scene being
 // served; a request that fails leaves the step as myException, and its remaining phases do not
@@ -13,9 +15,11 @@
 #include <cstdio>
 #include <string>
 
+#include "controller/data_files.h"
 #include "controller/quindel_controller.h"
 #include "math/float_helpers.h"
 #include "platform/wait.h"
+#include "runtime/my_semaphore.h"
 #include "server/process_state.h"
 
 using namespace quindel;
@@ -209,6 +213,7 @@ void QuindelController_Server_base<ValueList>::run_main_work() {
     } else if (controller_state == TURN_LEFT) {
         left_turn_total = grown_turn_total(left_turn_total);
     }
+    write_test_series_line(inputs, raised);
 
     net.set_operant_value({operant_value, 1.0f});
     value_ring.push(reference_level);
@@ -231,6 +236,7 @@ void QuindelController_Server_base<ValueList>::run_main_work() {
             controller_state = STOP;
         }
         push_and_evaluate_action(controller_state);
+        write_data_line();
         force_redraw = true;
         return;
     }
@@ -238,6 +244,7 @@ void QuindelController_Server_base<ValueList>::run_main_work() {
     history_ring.push(inputs);
     net.set_pipeline_inputs<8>(history_ring.newest().data());
     net.net_level2_pass();
+    publish_rows_before_update();
 
     if (mode == MODE_LEARN || forced) {
         if (decision_pending) {
@@ -257,6 +264,7 @@ void QuindelController_Server_base<ValueList>::run_main_work() {
         }
     }
     net.collect_io_records(io_records);
+    publish_rows_after_update();
 
     send_switch_off();
     send_scene_text(predictions_text());
@@ -340,8 +348,35 @@ void QuindelController_Server_base<ValueList>::close_or_reopen_decision(float ta
 
 template <class ValueList>
 void QuindelController_Server_base<ValueList>::finish_net_step(ai::operant_net& net) {
+    write_data_line();
     force_redraw = true;
     net.advance_step();
+}
+
+template <class ValueList>
+void QuindelController_Server_base<ValueList>::write_test_series_line(const input_record& inputs,
+                                                                      bool raised) {
+    test_series_fields fields;
+    fields.inputs = inputs;
+    fields.operant_value = operant_value;
+    fields.reference_level = reference_level;
+    fields.raised = raised;
+    fields.right_turn_total = right_turn_total;
+    test_series_log.writeText(test_series_line(fields));
+}
+
+template <class ValueList>
+void QuindelController_Server_base<ValueList>::publish_rows_before_update() {
+    mySemaphoreLock step_completion(*stepCompletionSemaphore);
+    published_frame.io_records_before = io_records;
+    published_frame.panels[0] = make_trace_panel(energy_trace_table, 0, 0, 0);
+}
+
+template <class ValueList>
+void QuindelController_Server_base<ValueList>::publish_rows_after_update() {
+    mySemaphoreLock step_completion(*stepCompletionSemaphore);
+    published_frame.io_records_after = io_records;
+    fill_update_panels(energy_trace_table, published_frame.panels);
 }
 
 template <class ValueList>

@@ -5,13 +5,15 @@
 #include <new>
 #include <optional>
 
+#include "controller/data_files.h"
+#include "net/pipeline_roots.h"
 #include "runtime/my_flexi_semaphore.h"
 #include "runtime/my_semaphore.h"
 #include "server/process_state.h"
 
 namespace quindel {
 
-void* status_window = nullptr;
+std::atomic<bool> status_window_wanted{false};
 std::atomic<bool> beep_flag{false};
 int32_t first_scene_step = -1;
 std::atomic<int32_t> step_number{-1};
@@ -45,13 +47,23 @@ constexpr int32_t net_setting_1 = 6;
 constexpr int32_t default_input_count = 3;
 constexpr int32_t default_output_count = 1;
 
-// The row blocks of a full-size status window, which every new controller assumes until its
-// window says otherwise.
-constexpr int32_t full_grid_page_rows = 3;
+// The input values that the data line collects: those of the three stage flags.
+constexpr int32_t collected_input_values = 3;
 
-// The parameters of the display records: the column count and the row count of a record's grid.
-constexpr int32_t display_record_columns = 16;
-constexpr int32_t display_record_rows = 4;
+// The operant records' six pairs, without the trace's columns, which the screen shows apart.
+std::vector<ai::energy_trace_row> six_pairs_of(const std::vector<ai::energy_trace_row>& rows) {
+    std::vector<ai::energy_trace_row> pairs(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const ai::energy_trace_row& row = rows[i];
+        pairs[i].value = row.value;
+        pairs[i].reference = row.reference;
+        pairs[i].difference = row.difference;
+        pairs[i].reference_change = row.reference_change;
+        pairs[i].anticipated_change = row.anticipated_change;
+        pairs[i].unanticipated_change = row.unanticipated_change;
+    }
+    return pairs;
+}
 
 void give_settings(ai::operant_net& net) {
     net.set_parameter(net_setting_0, 0);
@@ -74,6 +86,16 @@ QuindelController_Server_base<ValueList>::QuindelController_Server_base() {
     // Nor does a new controller inherit what is left of a recovery of the controller before.
     recovery_countdown = -1;
     grid_page_rows = full_grid_page_rows;
+    open_status_window();
+}
+
+template <class ValueList>
+void QuindelController_Server_base<ValueList>::open_status_window() {
+    window_columns = status_window_columns;
+    window_rows = status_window_rows;
+    grid_page_rows = full_grid_page_rows;
+    grid_columns = full_grid_columns;
+    status_window_wanted = true;
 }
 
 template <class ValueList>
@@ -85,7 +107,8 @@ template <class ValueList>
 void QuindelController_Server_base<ValueList>::tear_down() {
     mySemaphoreLock net_exist(*netExistSemaphore);
     myFlexiSemaphoreLock net_lock;
-    // This form of the controller opens no status window, so there is none to close.
+    // The keyboard thread, which owns the terminal, closes the window.
+    status_window_wanted = false;
     if (net_instance != nullptr) {
         delete net_instance;
         net_instance = nullptr;
@@ -177,19 +200,47 @@ void QuindelController_Server_base<ValueList>::show_status(int32_t* column, int3
     force_redraw = false;
     drawn_column_ = *column;
     drawn_row_ = *row;
-    display_records.numbers[0] = display_record_columns;
-    display_records.numbers[1] = display_record_rows;
-    {
-        // A load in the step replaces the net's lists under this lock.
-        myFlexiSemaphoreLock net_lock;
-        net_instance->collect_display_records(display_records);
-    }
     if (*column < 0) {
         *column = 0;
     }
     if (*row < 0) {
         *row = 0;
     }
+    status_header header;
+    header.step_number = step_number;
+    header.step_complete = step_complete;
+    header.mode = mode;
+    header.state = controller_state;
+    {
+        mySemaphoreLock step_completion(*stepCompletionSemaphore);
+        status_texts = status_view(header, published_frame, *column, *row, grid_page_rows);
+    }
+    show_status_texts(status_texts);
+}
+
+template <class ValueList>
+void QuindelController_Server_base<ValueList>::write_data_line() {
+    myFlexiSemaphoreLock net_lock;
+    mySemaphoreLock step_completion(*stepCompletionSemaphore);
+    if (step_complete) {
+        return;
+    }
+    ai::collect_output_echolines(*outputs_pipeline, output_echolines);
+    ai::collect_input_echolines(*inputs_pipeline, input_echolines);
+    ai::collect_output_predictions(*outputs_pipeline, output_predictions_1, -1);
+    ai::collect_output_predictions(*outputs_pipeline, output_predictions_2, -1);
+    controller_data_log.writeText(data_line(output_predictions_2));
+    ai::collect_operant_records(*operants_pipeline, energy_trace_table.rows);
+    ai::collect_output_records(*outputs_pipeline, output_records);
+    ai::collect_input_values(*inputs_pipeline, input_values, collected_input_values);
+    display_records.numbers[0] = display_record_columns;
+    display_records.numbers[1] = display_record_rows;
+    net_instance->collect_display_records(display_records);
+
+    published_frame.display_records = display_records;
+    published_frame.operant_records = six_pairs_of(energy_trace_table.rows);
+    published_frame.input_values = input_values;
+    published_frame.output_records = output_records;
 }
 
 template <class ValueList>

@@ -20,11 +20,17 @@
 //   controller in hand finishes first. It is not re-entrant; ensure_net takes a flag that tells
 //   whether its caller holds it.
 // - The net's flexi lock guards the net's shape: reset, ensure_net, creating and loading the
-//   net, the destructor, and the redraw's collection of display records take it.
+//   net, the destructor, and the step's data line (which collects the net's records) take it.
 // - Lock order: "net_exist_semaphore" before the flexi lock; the flexi lock before
 //   "step_completion_semaphore".
+// - The status screen: the keyboard thread alone calls curses, opening the window that a
+//   controller asks for, reading keys and drawing (status_screen.h). The step only publishes
+//   what the screen shows (the frame, under "step_completion_semaphore"); the redraw reads the
+//   frame and the header's atomics, never the net or the step's own vectors, which a load frees
+//   and rebuilds while a redraw may run.
 // - The fields that the keyboard thread reads during a step (force_redraw, step_complete,
 //   controller_state, mode, step_number) are atomics; everything else belongs to the step.
+// - The data file and the test-series file are written by the step alone (data_files.h).
 //
 // REQUIRES of every controller: the start-up routine has made "net_exist_semaphore" and
 // "step_completion_semaphore".
@@ -38,6 +44,8 @@
 #include "controller/action_table.h"
 #include "controller/controller_rings.h"
 #include "controller/controller_states.h"
+#include "controller/status_screen.h"
+#include "controller/status_view.h"
 #include "math/cell_value.h"
 #include "net/cells/energy_levels.h"
 #include "net/net_object.h"
@@ -52,9 +60,9 @@ using display_record_set = ai::display_records;
 
 // --- module state: one of each in the process ---
 
-// The status screen's window; null while the controller runs without one. Guarded by
-// "net_exist_semaphore".
-extern void* status_window;
+// Set while a controller wants the status window: its construction asks for it, its
+// destruction gives it up. The keyboard thread opens and closes the window by it.
+extern std::atomic<bool> status_window_wanted;
 
 // Set by a step that saw a new maximum reference level; the beep thread clears it.
 extern std::atomic<bool> beep_flag;
@@ -102,19 +110,31 @@ class QuindelController_Server_base : public Controller_Server {
   public:
     // Every field at its value in the table below; the rings cleared; the test-series log open
     // (it opens "syslog.log", then appends to "testseries <UTC time>.txt"); the step numbering
-    // and the recovery countdown restarted; no status window.
+    // and the recovery countdown restarted; the status window asked for.
     QuindelController_Server_base();
-    // Takes "net_exist_semaphore", then the flexi lock; deletes the window and the net and
-    // empties the prediction lists; releases both; then the members go, the test-series log
-    // with its footer.
+    // Takes "net_exist_semaphore", then the flexi lock; gives the status window up (the
+    // keyboard thread closes it), deletes the net and empties the prediction lists; releases
+    // both; then the members go, the test-series log with its footer.
     ~QuindelController_Server_base() override;
 
     // Slot 0, the keyboard thread's redraw: nothing when no redraw is forced and the scroll
     // position is the one drawn last. Otherwise clears force_redraw (a display state ends only
-    // after this), remembers the position, corrects a negative scroll position to 0 and fills
-    // the display records under the flexi lock.
-    // REQUIRES: the caller holds "net_exist_semaphore" and the net exists.
+    // after this, with a window or without), remembers the position, corrects a negative scroll
+    // position to 0, composes the screen's texts from the published frame (under
+    // "step_completion_semaphore") and shows them when the window is open.
+    // REQUIRES: the caller holds "net_exist_semaphore"; the caller is the keyboard thread (or,
+    // without a window, any one thread at a time).
     void show_status(int32_t* column, int32_t* row) override;
+
+    // Asks for the status window of the full size (319 × 127, 3 row blocks of 8 column blocks);
+    // the keyboard thread opens it on the terminal, or the controller runs headless.
+    void open_status_window();
+
+    // Within a running step (step_complete clear; nothing otherwise), under the flexi lock and
+    // then "step_completion_semaphore": collects the net's echolines, its output predictions
+    // (twice), the data line from them, its operant, output and input records and its display
+    // records, and publishes for the screen what it shows of them.
+    void write_data_line();
 
     // Slot 1: deletes the net under "net_exist_semaphore" and the flexi lock, restarts the state
     // machine (WAIT_FOR_START, a decision pending, the counters and the step number restarted)
@@ -179,6 +199,11 @@ class QuindelController_Server_base : public Controller_Server {
     // The command for the next main step; -1 for none.
     int32_t pending_command = -1;
     quindel::display_record_set display_records{};
+    // What the screen shows, as the step last published it. Guarded by
+    // "step_completion_semaphore".
+    quindel::status_frame published_frame;
+    // The texts of the last redraw (with a window or without).
+    std::vector<quindel::screen_text> status_texts;
     quindel::record_ring<quindel::input_record> history_ring;
     quindel::record_ring<quindel::action_record> action_ring;
     quindel::record_ring<float> value_ring;
@@ -219,8 +244,16 @@ class QuindelController_Server_base : public Controller_Server {
     void enter_display_state(int32_t state);
     // Applies the pending command and clears it; sets forced for 7, 8, 9 and raised for 6.
     void apply_pending_command(bool& forced, bool& raised);
-    // The end of the net's step: the next redraw forced, every cell moved to the next step.
+    // The end of the net's step: the data line, the next redraw forced, every cell moved to the
+    // next step.
     void finish_net_step(ai::operant_net& net);
+    // The test-series line of a main step, written and flushed.
+    void write_test_series_line(const quindel::input_record& inputs, bool raised);
+    // Publishes the value rows for the screen: before the net's update, the in/out records as
+    // the last step left them and entry 0 of the energy trace; after it, the new in/out records
+    // and entries 0 to 8.
+    void publish_rows_before_update();
+    void publish_rows_after_update();
     // After a decision: the re-seeding of the decision and, when the decision is open again,
     // the end of the motion (a stop, or a turn's recovery with the stage cycle).
     void close_or_reopen_decision(float target);
@@ -268,15 +301,5 @@ namespace quindel {
 // Other keys move nothing. Returns whether the key is one of these.
 bool apply_scroll_key(int32_t key, int32_t& column, int32_t& row, int32_t page_rows,
                       int32_t columns);
-
-// The key codes the keyboard acts on (the curses codes).
-inline constexpr int32_t key_down = 258;
-inline constexpr int32_t key_up = 259;
-inline constexpr int32_t key_left = 260;
-inline constexpr int32_t key_right = 261;
-inline constexpr int32_t key_home = 262;
-inline constexpr int32_t key_end = 358;
-inline constexpr int32_t key_next_page = 338;
-inline constexpr int32_t key_previous_page = 339;
 
 }  // namespace quindel

@@ -151,34 +151,33 @@ TEST_F(ControllerLifeCycle, ARedrawDrawsWhenForcedOrMovedAndCorrectsANegativePos
     QuindelController_Server& c = make_reset_controller();
     int32_t column = 0;
     int32_t row = 0;
+    // Without a window, too, a redraw composes the screen and clears the forced redraw.
     ASSERT_TRUE(c.force_redraw);
     c.show_status(&column, &row);
     EXPECT_FALSE(c.force_redraw);
-    EXPECT_EQ(c.display_records.numbers[0], 16);
-    EXPECT_EQ(c.display_records.numbers[1], 4);
-    EXPECT_GE(c.display_records.charts.size(), 3u);
+    EXPECT_FALSE(c.status_texts.empty());
 
     // Not forced and not moved: nothing drawn.
-    c.display_records.numbers[0] = 0;
+    c.status_texts.clear();
     c.show_status(&column, &row);
-    EXPECT_EQ(c.display_records.numbers[0], 0);
+    EXPECT_TRUE(c.status_texts.empty());
 
     // A moved position draws; a negative one is corrected to 0 after it was remembered, so the
     // next redraw at 0 draws again.
     column = -2;
     c.show_status(&column, &row);
-    EXPECT_EQ(c.display_records.numbers[0], 16);
+    EXPECT_FALSE(c.status_texts.empty());
     EXPECT_EQ(column, 0);
-    c.display_records.numbers[0] = 0;
+    c.status_texts.clear();
     c.show_status(&column, &row);
-    EXPECT_EQ(c.display_records.numbers[0], 16);
-    c.display_records.numbers[0] = 0;
+    EXPECT_FALSE(c.status_texts.empty());
+    c.status_texts.clear();
     c.show_status(&column, &row);
-    EXPECT_EQ(c.display_records.numbers[0], 0);
+    EXPECT_TRUE(c.status_texts.empty());
 
     c.force_redraw = true;
     c.show_status(&column, &row);
-    EXPECT_EQ(c.display_records.numbers[0], 16);
+    EXPECT_FALSE(c.status_texts.empty());
 }
 
 TEST_F(ControllerLifeCycle, ResetTakesTheNetExistSemaphoreBeforeTheNetsLock) {

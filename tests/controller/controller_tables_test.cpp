@@ -65,6 +65,7 @@ TEST(ControllerTables, TheDeadZoneKeepsOnlyValuesBeyondAQuarter) {
 }
 
 TEST(ControllerTables, ScrollKeysMoveThePositionByTheGridsBlocks) {
+    // The keys as ncurses reads them: down, up, left, right, home, end, page down, page up.
     const struct {
         int32_t key;
         int32_t column;
@@ -72,7 +73,7 @@ TEST(ControllerTables, ScrollKeysMoveThePositionByTheGridsBlocks) {
         bool acts;
     } cases[] = {
         {258, 0, 1, true},  {259, 0, -1, true}, {260, -1, 0, true}, {261, 1, 0, true},
-        {262, -4, 0, true}, {358, 4, 0, true},  {338, 0, 3, true},  {339, 0, -3, true},
+        {262, -4, 0, true}, {360, 4, 0, true},  {338, 0, 3, true},  {339, 0, -3, true},
         {-1, 0, 0, false},  {'a', 0, 0, false}, {263, 0, 0, false},
     };
     for (const auto& c : cases) {
