@@ -53,8 +53,17 @@ void release_scene_port() {
     }
 }
 
-// This process's environment, with the sanitizers' exit code added to their options (a later
-// setting of an option wins over an earlier one).
+}  // namespace
+
+ScenePortClaim::ScenePortClaim() {
+    acquire_scene_port();
+}
+
+ScenePortClaim::~ScenePortClaim() {
+    release_scene_port();
+}
+
+// A later setting of an option wins over an earlier one.
 std::vector<std::string> server_environment() {
     const std::string exitCode = "exitcode=" + std::to_string(sanitizer_exit_code);
     std::vector<std::string> environment;
@@ -79,8 +88,6 @@ std::vector<std::string> server_environment() {
     }
     return environment;
 }
-
-}  // namespace
 
 SceneClient::SceneClient(uint16_t port) {
     fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -158,7 +165,6 @@ ServerProcess::ServerProcess(std::string program) : program_(std::move(program))
         throw std::runtime_error("no temporary directory");
     }
     directory_ = pattern;
-    acquire_scene_port();
 }
 
 ServerProcess::~ServerProcess() {
@@ -168,7 +174,6 @@ ServerProcess::~ServerProcess() {
     }
     std::error_code ignored;
     std::filesystem::remove_all(directory_, ignored);
-    release_scene_port();
 }
 
 void ServerProcess::start(const std::vector<std::string>& arguments) {

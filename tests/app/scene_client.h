@@ -34,6 +34,21 @@ class SceneClient {
     int fd_ = -1;
 };
 
+// The scene port for this object's life: an exclusive lock on a file that every test program
+// of this machine takes before it starts servers (the scene port is one for all). Nested claims
+// in one process share the lock.
+class ScenePortClaim {
+  public:
+    ScenePortClaim();
+    ~ScenePortClaim();
+    ScenePortClaim(const ScenePortClaim&) = delete;
+    ScenePortClaim& operator=(const ScenePortClaim&) = delete;
+};
+
+// This process's environment, with the sanitizers' exit code (sanitizer_exit_code) added to
+// their options: the environment that a server of the tests runs with.
+std::vector<std::string> server_environment();
+
 // The server program, started in a fresh directory with its console output in "console.txt".
 // While any ServerProcess of this test program exists, it holds a lock file that every test
 // program of this machine takes before it starts servers: the scene port is one for all.
@@ -72,6 +87,7 @@ class ServerProcess {
     std::string processFile(const std::string& name) const;
 
   private:
+    ScenePortClaim port_;
     std::string program_;
     std::string directory_;
     pid_t pid_ = -1;

@@ -620,6 +620,71 @@ TEST(ServerEndToEnd, TheServerSteersTheRobotStepByStep) {
     EXPECT_TRUE(test_series);
 }
 
+// The lines of a log file between its header (the "DATE: " line and an empty line) and its
+// footer (an empty line, the "DATE: " line again, an empty line and the execution time), each
+// with its CR LF; empty when the frame is not whole.
+std::vector<std::string> framed_lines(const std::string& log) {
+    const std::string line_end = "\r\n";
+    const std::size_t header_end = log.find(line_end + line_end);
+    const std::size_t footer = log.rfind(line_end + "DATE: ");
+    if (log.rfind("DATE: ", 0) != 0 || header_end == std::string::npos ||
+        footer == std::string::npos || footer < header_end + 2 ||
+        log.find(line_end + "Execution time: ", footer) == std::string::npos) {
+        return {};
+    }
+    std::vector<std::string> lines;
+    for (std::size_t at = header_end + 4; at < footer + 2;) {
+        const std::size_t end = log.find(line_end, at);
+        lines.push_back(log.substr(at, end + 2 - at));
+        at = end + 2;
+    }
+    // The footer's empty line.
+    if (lines.empty() || lines.back() != line_end) {
+        return {};
+    }
+    lines.pop_back();
+    return lines;
+}
+
+// Without a terminal the server runs headless: it steps, writes its files and ends in order. In
+// a fresh directory twelve steps of the default net (ten warm-up steps, two main steps) give the
+// data file twelve lines with output 0's prediction and no outputs 1 and 2, and the controller's
+// test-series file twelve lines of its inputs and levels.
+TEST(ServerEndToEnd, TwelveStepsWriteTheDataFileAndTheTestSeriesFile) {
+    ServerProcess server;
+    ASSERT_TRUE(started_and_listening(server));
+    {
+        SceneClient scene(scene_port);
+        ASSERT_TRUE(scene.connected());
+        stepping_scene robot = robot_on(scene);
+        for (int k = 0; k < 12; ++k) {
+            ASSERT_TRUE(served(robot.step())) << "step " << k;
+        }
+    }
+    stop_in_order(server);
+
+    const std::string data = server.file("quindel_controller.data");
+    EXPECT_EQ(data.find("quindel_controller.data\r\n\r\n"), 32u) << data;
+    EXPECT_EQ(framed_lines(data), std::vector<std::string>(12, "0\tnan\tnan\t\r\n")) << data;
+
+    std::vector<std::string> series_files;
+    for (const auto& entry : std::filesystem::directory_iterator(server.path("."))) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("testseries ", 0) == 0 && name.size() > 4 &&
+            name.compare(name.size() - 4, 4, ".txt") == 0) {
+            series_files.push_back(name);
+        }
+    }
+    ASSERT_EQ(series_files.size(), 1u);
+    const std::string series = server.file(series_files.front());
+    const std::vector<std::string> lines = framed_lines(series);
+    ASSERT_EQ(lines.size(), 12u) << series;
+    EXPECT_EQ(lines.front(), "0\t0\t0\t0\t0\t0\t0\t0\t0\t-1\t0\t0\t\r\n");
+    for (const std::string& line : lines) {
+        EXPECT_EQ(count_of(line, "\t"), 12u) << line;
+    }
+}
+
 // The scene's exit button ends the program in order: its step still sets the wheels and is
 // answered, then the server ends without a console event.
 TEST(ServerEndToEnd, TheExitButtonEndsTheServerInOrder) {

@@ -1,0 +1,300 @@
+// The status screen end to end: the server program runs in a real pseudo-terminal (a detached
+// tmux session on a tmux server of the test's own), a scene steps it over loopback, and the test
+// reads the screen back with capture-pane and types with send-keys. tmux is a dependency of the
+// tests (scripts/install-deps.sh installs it): without it these tests fail.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/app/scene_client.h"
+#include "tests/stepping_scene.h"
+
+namespace {
+
+using steady = std::chrono::steady_clock;
+
+constexpr uint16_t scene_port = 1230;
+// Deadlines, generous for the sanitizer build; the waits end as soon as their condition holds.
+constexpr int start_timeout_ms = 20000;
+constexpr int screen_timeout_ms = 15000;
+constexpr int step_message_timeout_ms = 30000;
+constexpr int exit_timeout_ms = 20000;
+
+// The terminal's size: large enough to show the first row block's labels and grid columns.
+constexpr int terminal_columns = 200;
+constexpr int terminal_rows = 50;
+
+// The result of one tmux command: its exit code (127 when tmux could not be run) and what it
+// wrote on its standard output.
+struct tmux_result {
+    int exit_code = 127;
+    std::string output;
+};
+
+// Runs tmux on the named server socket with the arguments, in the servers' environment.
+tmux_result run_tmux(const std::string& socket, const std::vector<std::string>& arguments) {
+    int pipe_ends[2];
+    if (::pipe2(pipe_ends, O_CLOEXEC) != 0) {
+        return {};
+    }
+    std::vector<std::string> words = {"tmux", "-L", socket, "-f", "/dev/null"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    std::vector<std::string> environment = server_environment();
+    std::vector<char*> envp;
+    for (std::string& entry : environment) {
+        envp.push_back(entry.data());
+    }
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const int spawned = posix_spawnp(&pid, "tmux", &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipe_ends[1]);
+    tmux_result result;
+    if (spawned != 0) {
+        ::close(pipe_ends[0]);
+        return result;
+    }
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(pipe_ends[0], buffer, sizeof buffer)) > 0;) {
+        result.output.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(pipe_ends[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return result;
+}
+
+std::string file_text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Polls the condition until it holds or the time runs out.
+bool within(int milliseconds, const std::function<bool()>& condition) {
+    const auto deadline = steady::now() + std::chrono::milliseconds(milliseconds);
+    while (!condition()) {
+        if (steady::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
+// The server program in a terminal: a fresh directory, the scene port claimed, and a tmux
+// server of its own (a socket name no other test uses) whose one pane runs the server with its
+// console output in "console.txt" and writes the server's exit code to "exit_code". The tmux
+// server goes with the object.
+class TerminalServer {
+  public:
+    TerminalServer() {
+        char pattern[] = "/tmp/quindel_screen_XXXXXX";
+        if (mkdtemp(pattern) == nullptr) {
+            throw std::runtime_error("no temporary directory");
+        }
+        directory_ = pattern;
+        static std::atomic<int> sessions{0};
+        socket_ = "quindel_screen_" + std::to_string(::getpid()) + "_" +
+                  std::to_string(sessions.fetch_add(1));
+    }
+    ~TerminalServer() {
+        run_tmux(socket_, {"kill-server"});
+        std::error_code ignored;
+        std::filesystem::remove_all(directory_, ignored);
+    }
+    TerminalServer(const TerminalServer&) = delete;
+    TerminalServer& operator=(const TerminalServer&) = delete;
+
+    // Starts the session; "" when it runs, else what went wrong.
+    std::string start() {
+        const tmux_result version = run_tmux(socket_, {"-V"});
+        if (version.exit_code != 0) {
+            return "tmux cannot be run (exit code " + std::to_string(version.exit_code) +
+                   "); scripts/install-deps.sh installs it";
+        }
+        const std::string command = "cd '" + directory_ + "' && '" + QUINDEL_SERVER_PATH +
+                                    "' > console.txt 2>&1; echo $? > exit_code";
+        const tmux_result started = run_tmux(
+            socket_, {"new-session", "-d", "-s", "screen", "-x", std::to_string(terminal_columns),
+                      "-y", std::to_string(terminal_rows), command});
+        if (started.exit_code != 0) {
+            return "tmux new-session failed with " + std::to_string(started.exit_code);
+        }
+        return "";
+    }
+
+    std::string console() const { return file_text(directory_ + "/console.txt"); }
+    std::string file(const std::string& name) const { return file_text(directory_ + "/" + name); }
+    bool has_file(const std::string& name) const {
+        return std::filesystem::exists(directory_ + "/" + name);
+    }
+
+    // The lines that the terminal shows now.
+    std::vector<std::string> screen() const {
+        return text_lines(run_tmux(socket_, {"capture-pane", "-p", "-t", "screen"}).output);
+    }
+    std::string screen_text() const {
+        std::string all;
+        for (const std::string& line : screen()) {
+            all += line + "\n";
+        }
+        return all;
+    }
+    // Line n of the screen ("" beyond its end).
+    std::string screen_line(std::size_t n) const {
+        const std::vector<std::string> lines = screen();
+        return n < lines.size() ? lines[n] : "";
+    }
+    // Whether the terminal shows the alternate screen, on which curses draws.
+    bool alternate_screen_on() const {
+        return run_tmux(socket_, {"display-message", "-p", "-t", "screen", "#{alternate_on}"})
+                   .output.rfind("1", 0) == 0;
+    }
+
+    void send_key(const std::string& key) const {
+        run_tmux(socket_, {"send-keys", "-t", "screen", key});
+    }
+
+  private:
+    ScenePortClaim port_;
+    std::string directory_;
+    std::string socket_;
+};
+
+// Whether the text stands on the line at the column.
+bool shows_at(const std::string& line, std::size_t column, const std::string& text) {
+    return line.size() >= column + text.size() && line.compare(column, text.size(), text) == 0;
+}
+
+// The screen's rows: the header on line 1, the first row block's record label and column labels
+// on line 3 (its first column at 34).
+constexpr std::size_t header_line = 1;
+constexpr std::size_t block_line = 3;
+constexpr std::size_t first_grid_column = 34;
+
+testing::AssertionResult screen_shows(const TerminalServer& server,
+                                      const std::function<bool(const std::string&)>& condition,
+                                      const std::string& what) {
+    if (within(screen_timeout_ms, [&] { return condition(server.screen_text()); })) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << what << " not shown; the screen:\n"
+                                       << server.screen_text();
+}
+
+testing::AssertionResult block_shows(const TerminalServer& server, const std::string& label,
+                                     const std::string& first_column) {
+    const bool shown = within(screen_timeout_ms, [&] {
+        const std::string line = server.screen_line(block_line);
+        return shows_at(line, 1, label) && shows_at(line, first_grid_column, first_column);
+    });
+    if (shown) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << "line 3 does not show \"" << label << "\" and \""
+                                       << first_column << "\"; the screen:\n"
+                                       << server.screen_text();
+}
+
+bool contains(const std::string& text, const std::string& piece) {
+    return text.find(piece) != std::string::npos;
+}
+
+// The scene's robot on the connection.
+stepping_scene robot_on(SceneClient& scene) {
+    return stepping_scene(
+        {[&scene](const byte_string& bytes) { scene.send(bytes); },
+         [&scene](std::size_t count) { return scene.receive(count, step_message_timeout_ms); }});
+}
+
+TEST(StatusScreenEndToEnd, TheScreenShowsTheStepAndModeAndScrollsWithTheKeys) {
+    TerminalServer server;
+    ASSERT_EQ(server.start(), "");
+    ASSERT_TRUE(within(start_timeout_ms, [&] {
+        return contains(server.console(), "server is waiting for client calls");
+    })) << server.console();
+
+    SceneClient scene(scene_port);
+    ASSERT_TRUE(scene.connected());
+    stepping_scene robot = robot_on(scene);
+    for (int k = 0; k < 12; ++k) {
+        ASSERT_TRUE(robot.step().completed) << "step " << k;
+    }
+    ASSERT_TRUE(screen_shows(
+        server,
+        [](const std::string& text) {
+            return contains(text, " step: 11 complete") && contains(text, "mode: MODE_LEARN");
+        },
+        "\"step: 11 complete\" and \"mode: MODE_LEARN\""));
+    EXPECT_TRUE(shows_at(server.screen_line(header_line), 1, "step: 11 complete"));
+    EXPECT_TRUE(shows_at(server.screen_line(header_line), 30, "mode: MODE_LEARN"));
+    EXPECT_TRUE(server.alternate_screen_on());
+
+    // The default net's records: record 0 shows its output cell, records 1 and 2 their inputs.
+    // Each key waits for its effect, so that no key is read twice in a row.
+    ASSERT_TRUE(block_shows(server, "R 0", "O 0"));
+    const struct {
+        const char* key;
+        const char* label;
+        const char* first_column;
+    } moves[] = {
+        {"Down", "R 1", "I 0"},   // one record down
+        {"Right", "R 1", "I 1"},  // one column right
+        {"End", "R 1", "I 5"},    // four columns right: the blocks beyond four
+        {"Home", "R 1", "I 1"},   // and back
+        {"Left", "R 1", "I 0"},  {"Up", "R 0", "O 0"},
+        {"NPage", "", ""},        // a page of three records down: past the last record
+        {"PPage", "R 0", "O 0"},  // and back
+    };
+    for (const auto& move : moves) {
+        server.send_key(move.key);
+        if (*move.label != '\0') {
+            EXPECT_TRUE(block_shows(server, move.label, move.first_column)) << move.key;
+        } else {
+            EXPECT_TRUE(screen_shows(
+                server,
+                [](const std::string& text) {
+                    return !contains(text, " R 0 ") && !contains(text, " R 1 ") &&
+                           !contains(text, " R 2 ") && contains(text, "preferred value:");
+                },
+                "a page without records"))
+                << move.key;
+        }
+    }
+
+    // The scene's exit button ends the server in order, and the terminal is given back.
+    robot.buttons[exit_button] = true;
+    EXPECT_TRUE(robot.step().completed);
+    scene.close();
+    ASSERT_TRUE(within(exit_timeout_ms, [&] { return server.has_file("exit_code"); }))
+        << server.console();
+    EXPECT_EQ(server.file("exit_code"), "0\n") << server.console();
+    EXPECT_FALSE(server.alternate_screen_on());
+}
+
+}  // namespace
