@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -229,6 +230,9 @@ bool within(int milliseconds, const std::function<bool()>& condition) {
 
 void startup_threads_serve_until_the_shutdown() {
     controller_test::scratch_directory directory;
+    // Headless, as under CI, also where the tests run from a terminal: the keyboard thread opens
+    // no screen, reads no key, and its redraws still clear the forced redraw.
+    ASSERT_NE(std::freopen("/dev/null", "r", stdin), nullptr);
     startup_callback();
     ASSERT_NE(netExistSemaphore, nullptr);
     ASSERT_NE(stepCompletionSemaphore, nullptr);
