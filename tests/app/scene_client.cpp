@@ -63,6 +63,15 @@ ScenePortClaim::~ScenePortClaim() {
     release_scene_port();
 }
 
+std::vector<char*> c_string_array(std::vector<std::string>& words) {
+    std::vector<char*> pointers;
+    for (std::string& word : words) {
+        pointers.push_back(word.data());
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
 // A later setting of an option wins over an earlier one.
 std::vector<std::string> server_environment() {
     const std::string exitCode = "exitcode=" + std::to_string(sanitizer_exit_code);
@@ -187,17 +196,9 @@ void ServerProcess::start(const std::vector<std::string>& arguments) {
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     std::vector<std::string> words = {program_};
     words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argumentPointers;
-    for (std::string& word : words) {
-        argumentPointers.push_back(word.data());
-    }
-    argumentPointers.push_back(nullptr);
+    std::vector<char*> argumentPointers = c_string_array(words);
     std::vector<std::string> environment = server_environment();
-    std::vector<char*> environmentPointers;
-    for (std::string& entry : environment) {
-        environmentPointers.push_back(entry.data());
-    }
-    environmentPointers.push_back(nullptr);
+    std::vector<char*> environmentPointers = c_string_array(environment);
     ended_ = false;
     if (posix_spawn(&pid_, program_.c_str(), &actions, nullptr, argumentPointers.data(),
                     environmentPointers.data()) != 0) {

@@ -45,6 +45,10 @@ class ScenePortClaim {
     ScenePortClaim& operator=(const ScenePortClaim&) = delete;
 };
 
+// The words as the null-terminated array of C strings that exec and spawn take; the words must
+// outlive it.
+std::vector<char*> c_string_array(std::vector<std::string>& words);
+
 // This process's environment, with the sanitizers' exit code (sanitizer_exit_code) added to
 // their options: the environment that a server of the tests runs with.
 std::vector<std::string> server_environment();

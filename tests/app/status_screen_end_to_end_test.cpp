@@ -52,17 +52,9 @@ tmux_result run_tmux(const std::string& socket, const std::vector<std::string>& 
     }
     std::vector<std::string> words = {"tmux", "-L", socket, "-f", "/dev/null"};
     words.insert(words.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
+    std::vector<char*> argv = c_string_array(words);
     std::vector<std::string> environment = server_environment();
-    std::vector<char*> envp;
-    for (std::string& entry : environment) {
-        envp.push_back(entry.data());
-    }
-    envp.push_back(nullptr);
+    std::vector<char*> envp = c_string_array(environment);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
