@@ -250,11 +250,14 @@ std::vector<screen_text> status_view(const status_header& header, const status_f
             put_chart(view, frame.display_records.charts[index], top, index, scroll_column);
         }
         put_value_rows(view, frame, top, index);
-        if (index >= 1) {
-            put_pairs(view, frame.io_records_before, index, top, before_key_column,
+        // The step's rows sit at their records' lines whatever the scroll position: block b
+        // holds in/out record b.
+        const std::size_t record = static_cast<std::size_t>(block);
+        if (record >= 1) {
+            put_pairs(view, frame.io_records_before, record, top, before_key_column,
                       before_level_column);
         }
-        put_pairs(view, frame.io_records_after, index, top, after_key_column, after_level_column);
+        put_pairs(view, frame.io_records_after, record, top, after_key_column, after_level_column);
     }
     for (const trace_panel& panel : frame.panels) {
         if (panel.row_block < page_rows) {

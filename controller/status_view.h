@@ -17,7 +17,8 @@
 //     "anticipated discrepancy diff:", "unanticipated discrepancy diff:"), with the six pairs of
 //     operant record r at column 34, and the input value and the current output value of input
 //     and output r in the "actual value:" row at columns 45 and 56;
-//   - from the block's nineteenth line: the (key, level) pairs of in/out record r, one pair per
+//   - from the block's nineteenth line, the rows that the step writes, which do not scroll: the
+//     (key, level) pairs of in/out record b (the block's own number b, not r), one pair per
 //     line, as they were before this step's update at columns 6 and 16 (from record 1 on) and
 //     after it at columns 27 and 37; and the energy-trace panels of the row block: for the first
 //     two operant records, one entry's items (the values of its three pairs and its term), one

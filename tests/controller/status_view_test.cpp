@@ -186,11 +186,15 @@ TEST(StatusView, ValueRowsShowTheRecordsOfTheirBlocksIndex) {
     EXPECT_EQ(at(view, 57, 27), " 9.000000  ");
     EXPECT_EQ(at(view, 58, 27), std::nullopt);
 
-    // Scrolled one row down, the first block shows index 1.
+    // Scrolled one row down, the first block's value rows show index 1; the in/out pairs stay at
+    // their records' lines, where the step writes them whatever the scroll position.
     view = status_view(status_header{}, frame, 0, 1, 3);
     EXPECT_EQ(at(view, 9, 34), std::nullopt);
     EXPECT_EQ(at(view, 11, 45), " 1.000000  ");
-    EXPECT_EQ(at(view, 21, 6), " 3.000000  ");
+    EXPECT_EQ(at(view, 21, 6), std::nullopt);
+    EXPECT_EQ(at(view, 21, 27), " 7.000000  ");
+    EXPECT_EQ(at(view, 57, 6), " 3.000000  ");
+    EXPECT_EQ(at(view, 57, 27), " 9.000000  ");
 }
 
 ai::energy_term_record term(float first, float second, float difference, float energy) {
