@@ -110,7 +110,8 @@ scene_step stepping_scene::step(const byte_string& step_message) {
                 if (!seen.completed) {
                     seen.problem = "a reply 25 without its acknowledgement or its zero byte";
                 } else {
-                    ++counter;
+                    // The scene's counter wraps from the largest int32 to the smallest.
+                    counter = static_cast<int32_t>(static_cast<uint32_t>(counter) + 1u);
                 }
                 return seen;
             case 16:

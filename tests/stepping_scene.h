@@ -62,7 +62,8 @@ class stepping_scene {
   public:
     explicit stepping_scene(scene_transport transport);
 
-    // The counter that the scene answers to a request 16; each completed step counts it on.
+    // The counter that the scene answers to a request 16; each completed step counts it on,
+    // wrapping around past the largest int32.
     int32_t counter = 0;
     // The state of each button that the scene answers, in scene_button order.
     std::array<bool, 5> buttons{};

@@ -163,6 +163,18 @@ TEST_F(ControllerStep, TheFirstStepIsStepZeroAndTheWarmUpKeepsTheMotorsOff) {
     }
 }
 
+TEST_F(ControllerStep, StepsAreNumberedOnWhenTheScenesCounterWrapsAround) {
+    // The scene's counter runs 2147483646, 2147483647, -2147483648, -2147483647.
+    scene().counter = 2147483646;
+    for (int k = 0; k < 4; ++k) {
+        const scene_step seen = step();
+        ASSERT_FALSE(seen.texts.empty());
+        EXPECT_EQ(seen.texts.front(), "--> step nr: " + std::to_string(k));
+    }
+    // The scene did wrap: its counter for the next step.
+    EXPECT_EQ(scene().counter, -2147483646);
+}
+
 TEST_F(ControllerStep, AMainStepAsksInTheOrderOfItsPhasesAndShowsThePredictions) {
     scene().counter = -5;
     session().steps(10);
