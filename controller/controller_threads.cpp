@@ -1,9 +1,10 @@
 // The controller's start-up routine and its two worker threads, which live as long as the
 // process serves: the keyboard thread, which owns the status screen's terminal (it opens the
-// window that a controller asks for, reads the keys, moves the scroll position, asks the
-// controller to redraw and rings the bell), and the beep thread, which answers the step's beep
-// flag by handing a bell to the keyboard thread. Both outlive every controller: they find the
-// controller and the net, under "net_exist_semaphore", before they use them.
+// window that a controller asks for, sizes the screen's grid to the terminal, reads the keys,
+// moves the scroll position, asks the controller to redraw and rings the bell), and the beep
+// thread, which answers the step's beep flag by handing a bell to the keyboard thread. Both outlive
+// every controller: they find the controller and the net, under "net_exist_semaphore", before they
+// use them.
 #include <atomic>
 
 #include "controller/quindel_controller.h"
@@ -45,6 +46,20 @@ void keep_status_window() {
             close_status_screen();
         }
     }
+}
+
+// The grid's blocks fit the terminal while the window is open, and follow it when it is
+// resized; without a window they are those of the full window.
+// REQUIRES: "net_exist_semaphore" is held.
+void size_grid_to_terminal() {
+    status_grid grid;
+    int32_t columns = 0;
+    int32_t lines = 0;
+    if (status_terminal_size(columns, lines)) {
+        grid = grid_for_terminal(columns, lines);
+    }
+    grid_page_rows = grid.page_rows;
+    grid_columns = grid.columns;
 }
 
 // Counts the thread as live, then starts it; a thread that cannot start is uncounted again.
@@ -115,6 +130,7 @@ uint32_t keyboard_thread(void* /*parameter*/) {
             mySemaphoreLock net_exist(*netExistSemaphore);
             keep_status_window();
             key = read_status_key();
+            size_grid_to_terminal();
             if (bell_requested.exchange(false)) {
                 ring_status_bell();
             }

@@ -85,7 +85,6 @@ QuindelController_Server_base<ValueList>::QuindelController_Server_base() {
     step_number = -1;
     // Nor does a new controller inherit what is left of a recovery of the controller before.
     recovery_countdown = -1;
-    grid_page_rows = full_grid_page_rows;
     open_status_window();
 }
 
@@ -93,8 +92,7 @@ template <class ValueList>
 void QuindelController_Server_base<ValueList>::open_status_window() {
     window_columns = status_window_columns;
     window_rows = status_window_rows;
-    grid_page_rows = full_grid_page_rows;
-    grid_columns = full_grid_columns;
+    // The grid's blocks are the keyboard thread's to set, by the terminal that shows the window.
     status_window_wanted = true;
 }
 
@@ -194,12 +192,15 @@ void QuindelController_Server_base<ValueList>::set_pending_command(int32_t comma
 
 template <class ValueList>
 void QuindelController_Server_base<ValueList>::show_status(int32_t* column, int32_t* row) {
-    if (!force_redraw && *column == drawn_column_ && *row == drawn_row_) {
+    const int32_t page_rows = grid_page_rows;
+    if (!force_redraw && *column == drawn_column_ && *row == drawn_row_ &&
+        page_rows == drawn_page_rows_) {
         return;
     }
     force_redraw = false;
     drawn_column_ = *column;
     drawn_row_ = *row;
+    drawn_page_rows_ = page_rows;
     if (*column < 0) {
         *column = 0;
     }
@@ -213,7 +214,7 @@ void QuindelController_Server_base<ValueList>::show_status(int32_t* column, int3
     header.state = controller_state;
     {
         mySemaphoreLock step_completion(*stepCompletionSemaphore);
-        status_texts = status_view(header, published_frame, *column, *row, grid_page_rows);
+        status_texts = status_view(header, published_frame, *column, *row, page_rows);
     }
     show_status_texts(status_texts);
 }

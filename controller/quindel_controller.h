@@ -83,7 +83,9 @@ extern int32_t recovery_countdown;
 extern bool button_states[button_count];
 
 // The status screen's scroll position, which the keyboard moves, and the numbers of row blocks
-// and column blocks that fit its window.
+// and column blocks of its grid: those that fit the terminal while the window is open, set by
+// the keyboard thread at the window's opening and again after every resize; the full window's
+// (3 and 8) without a window.
 extern int32_t scroll_column;
 extern int32_t scroll_row;
 extern std::atomic<int32_t> grid_page_rows;
@@ -118,16 +120,16 @@ class QuindelController_Server_base : public Controller_Server {
     ~QuindelController_Server_base() override;
 
     // Slot 0, the keyboard thread's redraw: nothing when no redraw is forced and the scroll
-    // position is the one drawn last. Otherwise clears force_redraw (a display state ends only
-    // after this, with a window or without), remembers the position, corrects a negative scroll
-    // position to 0, composes the screen's texts from the published frame (under
-    // "step_completion_semaphore") and shows them when the window is open.
+    // position and the grid's row blocks are those drawn last. Otherwise clears force_redraw (a
+    // display state ends only after this, with a window or without), remembers the position,
+    // corrects a negative scroll position to 0, composes the screen's texts from the published
+    // frame (under "step_completion_semaphore") and shows them when the window is open.
     // REQUIRES: the caller holds "net_exist_semaphore"; the caller is the keyboard thread (or,
     // without a window, any one thread at a time).
     void show_status(int32_t* column, int32_t* row) override;
 
-    // Asks for the status window of the full size (319 × 127, 3 row blocks of 8 column blocks);
-    // the keyboard thread opens it on the terminal, or the controller runs headless.
+    // Asks for the status window (319 × 127); the keyboard thread opens it on the terminal and
+    // sizes the grid's blocks to the terminal, or the controller runs headless.
     void open_status_window();
 
     // Within a running step (step_complete clear; nothing otherwise), under the flexi lock and
@@ -266,6 +268,8 @@ class QuindelController_Server_base : public Controller_Server {
     // The last drawn scroll position (none before the first redraw).
     int32_t drawn_column_ = INT32_MIN;
     int32_t drawn_row_ = INT32_MIN;
+    // The grid's row blocks of the last redraw.
+    int32_t drawn_page_rows_ = 0;
 };
 
 // The controller that the server makes; nothing beyond its base.

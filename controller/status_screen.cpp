@@ -162,6 +162,16 @@ int32_t read_status_key() {
     return key == ERR ? no_key : key;
 }
 
+bool status_terminal_size(int32_t& columns, int32_t& lines) {
+    std::lock_guard<std::mutex> guard(curses_lock());
+    if (status_window == nullptr) {
+        return false;
+    }
+    columns = COLS;
+    lines = LINES;
+    return true;
+}
+
 void ring_status_bell() {
     std::lock_guard<std::mutex> guard(curses_lock());
     if (status_window != nullptr) {

@@ -42,10 +42,13 @@ extern const int32_t key_previous_page;
 // colour pairs (bright white, yellow and cyan on black as pairs 1 to 3 and on blue as pairs 5 to
 // 7, the window's background pair 1) or reverse video on a terminal without colours, the window
 // cleared and shown. False, with nothing open, when there is no terminal; false too when the
-// window cannot be made, which is said on standard output. The grid's blocks are those of the
-// full window.
+// window cannot be made, which is said on standard output.
 // REQUIRES: no window is open.
 bool open_status_screen();
+
+// The terminal's size (columns and lines) as curses knows it after the last key read, which
+// takes in every resize; false, with nothing set, while no window is open.
+bool status_terminal_size(int32_t& columns, int32_t& lines);
 
 // Deletes the window and ends curses on the terminal, which is left as it was found.
 void close_status_screen();

@@ -59,6 +59,23 @@ constexpr std::array<std::array<int32_t, 2>, 9> update_panel_blocks = {
 // The display record's source that shows input cells.
 constexpr int32_t input_source = 0;
 
+// The grid's first blocks and the sizes of the blocks added to them: the first column block with
+// the labels left of it takes 40 characters and every further one 33; the first row block with
+// the header above it and the margin below takes 51 lines and every further one 36.
+constexpr int32_t first_block_columns = 40;
+constexpr int32_t column_block_width = 33;
+constexpr int32_t first_block_lines = 51;
+
+// How many of the blocks, up to `most`, fit the room: the first with `first`, each further one
+// with `each` more.
+int32_t blocks_that_fit(int32_t room, int32_t first, int32_t each, int32_t most) {
+    int32_t blocks = 1;
+    while (blocks < most && first + each * blocks <= room) {
+        ++blocks;
+    }
+    return blocks;
+}
+
 // The text padded with spaces, or cut, to the width.
 std::string fitted(std::string text, int32_t width) {
     text.resize(static_cast<std::size_t>(width), ' ');
@@ -217,6 +234,14 @@ std::string chart_cell(float value, int32_t kind) {
     return signed_cell(format, value, cell_width);
 }
 
+status_grid grid_for_terminal(int32_t columns, int32_t lines) {
+    status_grid grid;
+    grid.columns =
+        blocks_that_fit(columns, first_block_columns, column_block_width, full_grid_columns);
+    grid.page_rows = blocks_that_fit(lines, first_block_lines, block_lines, full_grid_page_rows);
+    return grid;
+}
+
 trace_panel make_trace_panel(const ai::energy_trace_table& trace, int32_t entry,
                              int32_t column_block, int32_t row_block) {
     trace_panel panel;
@@ -250,8 +275,11 @@ std::vector<screen_text> status_view(const status_header& header, const status_f
             put_chart(view, frame.display_records.charts[index], top, index, scroll_column);
         }
         put_value_rows(view, frame, top, index);
-        // The step's rows sit at their records' lines whatever the scroll position: block b
-        // holds in/out record b.
+    }
+    // The step's rows sit at their records' lines whatever the scroll position and however many
+    // row blocks the grid has: block b holds in/out record b, as far as the window reaches.
+    for (int32_t block = 0; block < full_grid_page_rows; ++block) {
+        const int32_t top = grid_top + block_lines * block;
         const std::size_t record = static_cast<std::size_t>(block);
         if (record >= 1) {
             put_pairs(view, frame.io_records_before, record, top, before_key_column,
@@ -260,9 +288,7 @@ std::vector<screen_text> status_view(const status_header& header, const status_f
         put_pairs(view, frame.io_records_after, record, top, after_key_column, after_level_column);
     }
     for (const trace_panel& panel : frame.panels) {
-        if (panel.row_block < page_rows) {
-            put_panel(view, panel);
-        }
+        put_panel(view, panel);
     }
     return view.take();
 }

@@ -5,8 +5,8 @@
 // - line 1: "step: N complete" (or " in process") at column 1, "mode: MODE_LEARN" (or
 //   "MODE_PREDICT") at column 30 and the message of a display state ("MODE SWITCHING",
 //   "NET LOADED", "NET SAVED") at column 50;
-// - from line 3 on, one row block of 36 lines per page row, each showing one index r (the
-//   scroll row plus the block's number):
+// - from line 3 on, one row block of 36 lines for each of the grid's page rows (as many as fit
+//   the terminal, up to 3), each showing one index r (the scroll row plus the block's number):
 //   - its first line: "R r   " at column 1, then the labels of up to 16 chart columns ("I n   "
 //     for a record of input cells, "O n   " for output cells, n counted from the scroll column)
 //     11 characters apart from column 34;
@@ -17,7 +17,8 @@
 //     "anticipated discrepancy diff:", "unanticipated discrepancy diff:"), with the six pairs of
 //     operant record r at column 34, and the input value and the current output value of input
 //     and output r in the "actual value:" row at columns 45 and 56;
-//   - from the block's nineteenth line, the rows that the step writes, which do not scroll: the
+//   - from the block's nineteenth line, the rows that the step writes, which neither scroll nor
+//     depend on the grid's page rows (they stand in each of the window's three blocks): the
 //     (key, level) pairs of in/out record b (the block's own number b, not r), one pair per
 //     line, as they were before this step's update at columns 6 and 16 (from record 1 on) and
 //     after it at columns 27 and 37; and the energy-trace panels of the row block: for the first
@@ -45,11 +46,25 @@
 namespace quindel {
 
 // The status window: a pad of this size, which the terminal shows through a viewport of its own
-// size, and the row blocks and column blocks of its grid.
+// size, and the row blocks and column blocks of its grid at full size.
 inline constexpr int32_t status_window_columns = 319;
 inline constexpr int32_t status_window_rows = 127;
 inline constexpr int32_t full_grid_page_rows = 3;
 inline constexpr int32_t full_grid_columns = 8;
+
+// The grid's blocks: row blocks of 36 lines (the page that Page Up and Page Down move by) and
+// column blocks of 33 characters (Home and End move by those beyond four).
+struct status_grid {
+    int32_t page_rows = full_grid_page_rows;
+    int32_t columns = full_grid_columns;
+    bool operator==(const status_grid&) const = default;
+};
+
+// The blocks that fit a terminal of the size: one column block, and one more for each of the
+// widths 73, 106, ..., 271 (40 + 33k) that fits its columns; one row block, and one more for
+// each of the heights 87 and 123 (51 + 36k) that fits its lines. 8 and 3 at 319 × 127 or more;
+// a terminal below 40 × 51 still has one of each.
+status_grid grid_for_terminal(int32_t columns, int32_t lines);
 
 // The chart points from which the grid's cells are drawn: 16 default points, built before main
 // after the data file and freed at exit.
@@ -114,8 +129,8 @@ std::string value_cell(float value);
 // negative; 11 characters.
 std::string chart_cell(float value, int32_t kind);
 
-// Every text of one redraw, in drawing order. The scroll position is at least 0 (the redraw
-// corrects it first).
+// Every text of one redraw, in drawing order, with the grid's row blocks for `page_rows`. The
+// scroll position is at least 0 (the redraw corrects it first).
 std::vector<screen_text> status_view(const status_header& header, const status_frame& frame,
                                      int32_t scroll_column, int32_t scroll_row, int32_t page_rows);
 

@@ -33,9 +33,11 @@ constexpr int screen_timeout_ms = 15000;
 constexpr int step_message_timeout_ms = 30000;
 constexpr int exit_timeout_ms = 20000;
 
-// The terminal's size: large enough to show the first row block's labels and grid columns.
-constexpr int terminal_columns = 200;
-constexpr int terminal_rows = 50;
+// A terminal's size; the full one shows the whole window, with all of the grid's blocks.
+struct terminal_size {
+    int columns = 319;
+    int rows = 127;
+};
 
 // The result of one tmux command: its exit code (127 when tmux could not be run) and what it
 // wrote on its standard output.
@@ -104,7 +106,7 @@ bool within(int milliseconds, const std::function<bool()>& condition) {
 // server goes with the object.
 class TerminalServer {
   public:
-    TerminalServer() {
+    explicit TerminalServer(terminal_size size = {}) : size_(size) {
         char pattern[] = "/tmp/quindel_screen_XXXXXX";
         if (mkdtemp(pattern) == nullptr) {
             throw std::runtime_error("no temporary directory");
@@ -132,8 +134,8 @@ class TerminalServer {
         const std::string command = "cd '" + directory_ + "' && '" + QUINDEL_SERVER_PATH +
                                     "' > console.txt 2>&1; echo $? > exit_code";
         const tmux_result started = run_tmux(
-            socket_, {"new-session", "-d", "-s", "screen", "-x", std::to_string(terminal_columns),
-                      "-y", std::to_string(terminal_rows), command});
+            socket_, {"new-session", "-d", "-s", "screen", "-x", std::to_string(size_.columns),
+                      "-y", std::to_string(size_.rows), command});
         if (started.exit_code != 0) {
             return "tmux new-session failed with " + std::to_string(started.exit_code);
         }
@@ -172,7 +174,18 @@ class TerminalServer {
         run_tmux(socket_, {"send-keys", "-t", "screen", key});
     }
 
+    // Gives the terminal another size, as a person resizing it does; "" when tmux did.
+    std::string resize(terminal_size size) const {
+        const tmux_result resized =
+            run_tmux(socket_, {"resize-window", "-t", "screen", "-x", std::to_string(size.columns),
+                               "-y", std::to_string(size.rows)});
+        return resized.exit_code == 0
+                   ? ""
+                   : "tmux resize-window failed with " + std::to_string(resized.exit_code);
+    }
+
   private:
+    terminal_size size_;
     ScenePortClaim port_;
     std::string directory_;
     std::string socket_;
@@ -184,10 +197,13 @@ bool shows_at(const std::string& line, std::size_t column, const std::string& te
 }
 
 // The screen's rows: the header on line 1, the first row block's record label and column labels
-// on line 3 (its first column at 34).
+// on line 3 (its first column at 34), the first value row 6 lines below; the next row block 36
+// lines below.
 constexpr std::size_t header_line = 1;
 constexpr std::size_t block_line = 3;
 constexpr std::size_t first_grid_column = 34;
+constexpr std::size_t first_value_row = 6;
+constexpr std::size_t block_lines = 36;
 
 testing::AssertionResult screen_shows(const TerminalServer& server,
                                       const std::function<bool(const std::string&)>& condition,
@@ -200,16 +216,17 @@ testing::AssertionResult screen_shows(const TerminalServer& server,
 }
 
 testing::AssertionResult block_shows(const TerminalServer& server, const std::string& label,
-                                     const std::string& first_column) {
+                                     const std::string& first_column,
+                                     std::size_t line_number = block_line) {
     const bool shown = within(screen_timeout_ms, [&] {
-        const std::string line = server.screen_line(block_line);
+        const std::string line = server.screen_line(line_number);
         return shows_at(line, 1, label) && shows_at(line, first_grid_column, first_column);
     });
     if (shown) {
         return testing::AssertionSuccess();
     }
-    return testing::AssertionFailure() << "line 3 does not show \"" << label << "\" and \""
-                                       << first_column << "\"; the screen:\n"
+    return testing::AssertionFailure() << "line " << line_number << " does not show \"" << label
+                                       << "\" and \"" << first_column << "\"; the screen:\n"
                                        << server.screen_text();
 }
 
@@ -224,47 +241,57 @@ stepping_scene robot_on(SceneClient& scene) {
          [&scene](std::size_t count) { return scene.receive(count, step_message_timeout_ms); }});
 }
 
-TEST(StatusScreenEndToEnd, TheScreenShowsTheStepAndModeAndScrollsWithTheKeys) {
-    TerminalServer server;
-    ASSERT_EQ(server.start(), "");
-    ASSERT_TRUE(within(start_timeout_ms, [&] {
-        return contains(server.console(), "server is waiting for client calls");
-    })) << server.console();
-
-    SceneClient scene(scene_port);
-    ASSERT_TRUE(scene.connected());
-    stepping_scene robot = robot_on(scene);
-    for (int k = 0; k < 12; ++k) {
-        ASSERT_TRUE(robot.step().completed) << "step " << k;
+// Starts the server in its terminal and waits until it serves.
+testing::AssertionResult serving(TerminalServer& server) {
+    const std::string started = server.start();
+    if (!started.empty()) {
+        return testing::AssertionFailure() << started;
     }
-    ASSERT_TRUE(screen_shows(
-        server,
-        [](const std::string& text) {
-            return contains(text, " step: 11 complete") && contains(text, "mode: MODE_LEARN");
-        },
-        "\"step: 11 complete\" and \"mode: MODE_LEARN\""));
-    EXPECT_TRUE(shows_at(server.screen_line(header_line), 1, "step: 11 complete"));
-    EXPECT_TRUE(shows_at(server.screen_line(header_line), 30, "mode: MODE_LEARN"));
-    EXPECT_TRUE(server.alternate_screen_on());
+    if (!within(start_timeout_ms,
+                [&] { return contains(server.console(), "server is waiting for client calls"); })) {
+        return testing::AssertionFailure() << "the server does not serve; its console:\n"
+                                           << server.console();
+    }
+    return testing::AssertionSuccess();
+}
 
-    // The default net's records: record 0 shows its output cell, records 1 and 2 their inputs.
-    // Each key waits for its effect, so that no key is read twice in a row.
-    ASSERT_TRUE(block_shows(server, "R 0", "O 0"));
-    const struct {
-        const char* key;
-        const char* label;
-        const char* first_column;
-    } moves[] = {
-        {"Down", "R 1", "I 0"},   // one record down
-        {"Right", "R 1", "I 1"},  // one column right
-        {"End", "R 1", "I 5"},    // four columns right: the blocks beyond four
-        {"Home", "R 1", "I 1"},   // and back
-        {"Left", "R 1", "I 0"},  {"Up", "R 0", "O 0"},
-        {"NPage", "", ""},        // a page of three records down: past the last record
-        {"PPage", "R 0", "O 0"},  // and back
-    };
-    for (const auto& move : moves) {
+// Twelve steps of the scene: the warm-up, then the first two of the net's.
+testing::AssertionResult twelve_steps(stepping_scene& robot) {
+    for (int k = 0; k < 12; ++k) {
+        if (!robot.step().completed) {
+            return testing::AssertionFailure() << "step " << k << " did not complete";
+        }
+    }
+    return testing::AssertionSuccess();
+}
+
+// The scene's exit button ends the server in order, and the terminal is given back.
+void expect_orderly_exit(const TerminalServer& server, stepping_scene& robot, SceneClient& scene) {
+    robot.buttons[exit_button] = true;
+    EXPECT_TRUE(robot.step().completed);
+    scene.close();
+    ASSERT_TRUE(within(exit_timeout_ms, [&] { return server.has_file("exit_code"); }))
+        << server.console();
+    EXPECT_EQ(server.file("exit_code"), "0\n") << server.console();
+    EXPECT_FALSE(server.alternate_screen_on());
+}
+
+// A key and the first block's record label and first column label that it leads to. Each key
+// waits for its effect, so that no key is read twice in a row. An empty label is a page past the
+// last record; a key that moves nothing (no label) waits for nothing, and the next key's effect
+// shows that it moved nothing.
+struct key_move {
+    const char* key;
+    const char* label;
+    const char* first_column;
+};
+
+void expect_moves(const TerminalServer& server, const std::vector<key_move>& moves) {
+    for (const key_move& move : moves) {
         server.send_key(move.key);
+        if (move.label == nullptr) {
+            continue;
+        }
         if (*move.label != '\0') {
             EXPECT_TRUE(block_shows(server, move.label, move.first_column)) << move.key;
         } else {
@@ -278,15 +305,107 @@ TEST(StatusScreenEndToEnd, TheScreenShowsTheStepAndModeAndScrollsWithTheKeys) {
                 << move.key;
         }
     }
+}
 
-    // The scene's exit button ends the server in order, and the terminal is given back.
-    robot.buttons[exit_button] = true;
-    EXPECT_TRUE(robot.step().completed);
-    scene.close();
-    ASSERT_TRUE(within(exit_timeout_ms, [&] { return server.has_file("exit_code"); }))
-        << server.console();
-    EXPECT_EQ(server.file("exit_code"), "0\n") << server.console();
-    EXPECT_FALSE(server.alternate_screen_on());
+TEST(StatusScreenEndToEnd, TheScreenShowsTheStepAndModeAndScrollsWithTheKeys) {
+    TerminalServer server;
+    ASSERT_TRUE(serving(server));
+
+    SceneClient scene(scene_port);
+    ASSERT_TRUE(scene.connected());
+    stepping_scene robot = robot_on(scene);
+    ASSERT_TRUE(twelve_steps(robot));
+    ASSERT_TRUE(screen_shows(
+        server,
+        [](const std::string& text) {
+            return contains(text, " step: 11 complete") && contains(text, "mode: MODE_LEARN");
+        },
+        "\"step: 11 complete\" and \"mode: MODE_LEARN\""));
+    EXPECT_TRUE(shows_at(server.screen_line(header_line), 1, "step: 11 complete"));
+    EXPECT_TRUE(shows_at(server.screen_line(header_line), 30, "mode: MODE_LEARN"));
+    EXPECT_TRUE(server.alternate_screen_on());
+
+    // The default net's records: record 0 shows its output cell, records 1 and 2 their inputs,
+    // in the grid's three row blocks.
+    // Each key waits for its effect, so that no key is read twice in a row.
+    ASSERT_TRUE(block_shows(server, "R 0", "O 0"));
+    EXPECT_TRUE(block_shows(server, "R 2", "I 0", block_line + 2 * block_lines));
+    expect_moves(server,
+                 {
+                     {"Down", "R 1", "I 0"},   // one record down
+                     {"Right", "R 1", "I 1"},  // one column right
+                     {"End", "R 1", "I 5"},    // four columns right: the blocks beyond four
+                     {"Home", "R 1", "I 1"},   // and back
+                     {"Left", "R 1", "I 0"},
+                     {"Up", "R 0", "O 0"},
+                     {"NPage", "", ""},        // a page of three records down: past the last record
+                     {"PPage", "R 0", "O 0"},  // and back
+                 });
+
+    expect_orderly_exit(server, robot, scene);
+}
+
+// At 80 × 24 the grid has 2 column blocks and 1 row block: Page Down and Page Up move by one
+// record, End by 2 - 4 columns and Home by 4 - 2. Resized to the full size, the grid has its 8
+// column blocks again.
+TEST(StatusScreenEndToEnd, TheKeysMoveByTheBlocksThatFitASmallTerminalAndFollowAResize) {
+    TerminalServer server({80, 24});
+    ASSERT_TRUE(serving(server));
+    SceneClient scene(scene_port);
+    ASSERT_TRUE(scene.connected());
+    stepping_scene robot = robot_on(scene);
+    ASSERT_TRUE(twelve_steps(robot));
+    ASSERT_TRUE(block_shows(server, "R 0", "O 0"));
+    expect_moves(server, {
+                             {"NPage", "R 1", "I 0"},
+                             {"Right", "R 1", "I 1"},
+                             {"Home", "R 1", "I 3"},
+                             {"End", "R 1", "I 1"},
+                             {"Down", "R 2", "I 1"},
+                             {"PPage", "R 1", "I 1"},
+                             {"Up", "R 0", "O 1"},
+                             {"Left", "R 0", "O 0"},
+                         });
+
+    // The grid's third row block shows once the resize has been taken in.
+    ASSERT_EQ(server.resize({319, 127}), "");
+    ASSERT_TRUE(block_shows(server, "R 2", "I 0", block_line + 2 * block_lines));
+    expect_moves(server, {
+                             {"End", "R 0", "O 4"},
+                             {"Home", "R 0", "O 0"},
+                             {"NPage", "", ""},
+                             {"PPage", "R 0", "O 0"},
+                         });
+
+    expect_orderly_exit(server, robot, scene);
+}
+
+// At 150 × 60 the grid has 4 column blocks and 1 row block: End and Home move nothing, the page
+// keys move by one record, and the second row block's lines show no grid.
+TEST(StatusScreenEndToEnd, AMidSizedTerminalShowsOneRowBlockOfFourColumnBlocks) {
+    TerminalServer server({150, 60});
+    ASSERT_TRUE(serving(server));
+    SceneClient scene(scene_port);
+    ASSERT_TRUE(scene.connected());
+    stepping_scene robot = robot_on(scene);
+    ASSERT_TRUE(twelve_steps(robot));
+    ASSERT_TRUE(block_shows(server, "R 0", "O 0"));
+    expect_moves(server, {
+                             {"NPage", "R 1", "I 0"},
+                             {"End", nullptr, nullptr},
+                             {"Right", "R 1", "I 1"},
+                             {"Home", nullptr, nullptr},
+                             {"Left", "R 1", "I 0"},
+                             {"PPage", "R 0", "O 0"},
+                         });
+    EXPECT_TRUE(shows_at(server.screen_line(block_line + first_value_row), 1, "preferred value:"));
+    const std::string second_block = server.screen_line(block_line + block_lines);
+    const std::string second_values =
+        server.screen_line(block_line + block_lines + first_value_row);
+    EXPECT_FALSE(shows_at(second_block, 1, "R 1")) << server.screen_text();
+    EXPECT_FALSE(shows_at(second_values, 1, "preferred value:")) << server.screen_text();
+
+    expect_orderly_exit(server, robot, scene);
 }
 
 }  // namespace

@@ -40,6 +40,38 @@ TEST(StatusCells, NumbersTakeElevenCharactersWithASpaceBeforeANonNegativeValue) 
     }
 }
 
+// The column blocks grow by one for each width 40 + 33k (k = 1 to 7) that fits the terminal,
+// the row blocks by one for each height 51 + 36k (k = 1, 2).
+TEST(StatusGrid, TheGridHasTheBlocksThatFitTheTerminal) {
+    const struct {
+        int32_t columns;
+        int32_t lines;
+        int32_t grid_columns;
+        int32_t page_rows;
+    } cases[] = {
+        {80, 24, 2, 1},
+        {150, 60, 4, 1},
+        {319, 127, 8, 3},
+        {200, 50, 5, 1},
+        {72, 86, 1, 1},
+        {73, 87, 2, 2},
+        {105, 122, 2, 2},
+        {106, 123, 3, 3},
+        {270, 200, 7, 3},
+        {271, 123, 8, 3},
+        {1000, 1000, 8, 3},
+        // Below the first block's 40 × 51 there is still one block of each.
+        {39, 50, 1, 1},
+        {0, 0, 1, 1},
+        {-1, -1, 1, 1},
+    };
+    for (const auto& c : cases) {
+        const quindel::status_grid grid = quindel::grid_for_terminal(c.columns, c.lines);
+        EXPECT_EQ(grid.columns, c.grid_columns) << c.columns << " x " << c.lines;
+        EXPECT_EQ(grid.page_rows, c.page_rows) << c.columns << " x " << c.lines;
+    }
+}
+
 // The text placed at the line and column, if any (the last one put there).
 std::optional<std::string> at(const std::vector<screen_text>& view, int32_t line, int32_t column) {
     std::optional<std::string> found;
@@ -195,6 +227,13 @@ TEST(StatusView, ValueRowsShowTheRecordsOfTheirBlocksIndex) {
     EXPECT_EQ(at(view, 21, 27), " 7.000000  ");
     EXPECT_EQ(at(view, 57, 6), " 3.000000  ");
     EXPECT_EQ(at(view, 57, 27), " 9.000000  ");
+
+    // A grid of one row block: the second block's labels and values go, the step's rows stay.
+    view = status_view(status_header{}, frame, 0, 0, 1);
+    EXPECT_EQ(at(view, 45, 1), std::nullopt);
+    EXPECT_EQ(at(view, 47, 45), std::nullopt);
+    EXPECT_EQ(at(view, 57, 6), " 3.000000  ");
+    EXPECT_EQ(at(view, 57, 27), " 9.000000  ");
 }
 
 ai::energy_term_record term(float first, float second, float difference, float energy) {
@@ -235,6 +274,8 @@ TEST(StatusView, TracePanelsShowAnEntrysItemsForTheFirstTwoOperantRecords) {
     EXPECT_EQ(at(view, 59, 50), std::nullopt);
     // Entries beyond the trace's show nothing.
     EXPECT_FALSE(any_on_line_from(view, 57, 90));
+    // The panels stand where the step put them, also in a grid of one row block.
+    EXPECT_EQ(at(status_view(status_header{}, frame, 0, 0, 1), 57, 50), " 9.000000 ");
     for (const screen_text& text : view) {
         EXPECT_EQ(text.text.find("0.125"), std::string::npos) << text.line << " " << text.column;
     }
@@ -268,6 +309,27 @@ TEST_F(StatusRedraw, ARedrawShowsWhatTheStepPublished) {
     // The stage flags' input values, 0 in the warm-up, and the operant's reference -1.
     EXPECT_EQ(at(view, 11, 45), " 0.000000  ");
     EXPECT_EQ(at(view, 11, 34), "-1.000000  ");
+}
+
+TEST_F(StatusRedraw, AGridResizedToOtherRowBlocksIsDrawnAgainAtTheSamePosition) {
+    session().steps(11);
+    quindel::scroll_column = 0;
+    quindel::scroll_row = 0;
+    redraw();
+    EXPECT_EQ(at(controller().status_texts, 39, 1), "R 1   ");
+    // Nothing changed: no redraw (the texts stay those of the last one).
+    with_controller([](QuindelController_Server& c) { c.status_texts.clear(); });
+    redraw();
+    EXPECT_TRUE(controller().status_texts.empty());
+
+    // A terminal of one row block.
+    quindel::grid_page_rows = 1;
+    redraw();
+    quindel::grid_page_rows = quindel::full_grid_page_rows;
+    EXPECT_EQ(at(controller().status_texts, 3, 1), "R 0   ");
+    EXPECT_EQ(at(controller().status_texts, 39, 1), std::nullopt);
+    redraw();
+    EXPECT_EQ(at(controller().status_texts, 39, 1), "R 1   ");
 }
 
 }  // namespace
