@@ -92,7 +92,7 @@ bool QuindelController_Server_base<ValueList>::read_buttons() {
     }
     if (read_button(button_save)) {
         saved_state = controller_state;
-        net_instance->save_net(nullptr);
+        net_not_saved = !net_instance->save_net(nullptr);
         enter_display_state(NET_SAVED);
         return true;
     }

@@ -212,6 +212,7 @@ void QuindelController_Server_base<ValueList>::show_status(int32_t* column, int3
     header.step_complete = step_complete;
     header.mode = mode;
     header.state = controller_state;
+    header.net_not_saved = net_not_saved;
     {
         mySemaphoreLock step_completion(*stepCompletionSemaphore);
         status_texts = status_view(header, published_frame, *column, *row, page_rows);

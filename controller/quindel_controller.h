@@ -29,7 +29,8 @@
 //   frame and the header's atomics, never the net or the step's own vectors, which a load frees
 //   and rebuilds while a redraw may run.
 // - The fields that the keyboard thread reads during a step (force_redraw, step_complete,
-//   controller_state, mode, step_number) are atomics; everything else belongs to the step.
+//   controller_state, mode, net_not_saved, step_number) are atomics; everything else belongs to
+//   the step.
 // - The data file and the test-series file are written by the step alone (data_files.h).
 //
 // REQUIRES of every controller: the start-up routine has made "net_exist_semaphore" and
@@ -198,6 +199,9 @@ class QuindelController_Server_base : public Controller_Server {
     std::atomic<int32_t> mode{quindel::MODE_LEARN};
     // Steps left in a display state.
     int32_t display_countdown = 0;
+    // Set when the last save press could not replace the net file: the save's display state then
+    // says "NET NOT SAVED".
+    std::atomic<bool> net_not_saved{false};
     // The command for the next main step; -1 for none.
     int32_t pending_command = -1;
     quindel::display_record_set display_records{};

@@ -94,12 +94,12 @@ std::string signed_cell(const char* format, float value, int32_t width) {
     return fitted(value < 0.0f ? text : " " + text, width);
 }
 
-const char* display_message(int32_t state) {
+const char* display_message(int32_t state, bool net_not_saved) {
     switch (state) {
         case NET_LOADED:
             return "NET LOADED";
         case NET_SAVED:
-            return "NET SAVED";
+            return net_not_saved ? "NET NOT SAVED" : "NET SAVED";
         case MODE_SWITCHING:
             return "MODE SWITCHING";
         default:
@@ -129,7 +129,7 @@ void put_header(view_builder& view, const status_header& header) {
                  (header.step_complete ? " complete" : " in process"));
     view.put(header_line, mode_column,
              std::string("mode: ") + (header.mode == MODE_LEARN ? "MODE_LEARN" : "MODE_PREDICT"));
-    if (const char* message = display_message(header.state)) {
+    if (const char* message = display_message(header.state, header.net_not_saved)) {
         view.put(header_line, message_column, message);
     }
 }

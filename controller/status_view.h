@@ -4,7 +4,7 @@
 // The window (a pad of status_window_rows × status_window_columns) is laid out as:
 // - line 1: "step: N complete" (or " in process") at column 1, "mode: MODE_LEARN" (or
 //   "MODE_PREDICT") at column 30 and the message of a display state ("MODE SWITCHING",
-//   "NET LOADED", "NET SAVED") at column 50;
+//   "NET LOADED", "NET SAVED", or "NET NOT SAVED" after a save that failed) at column 50;
 // - from line 3 on, one row block of 36 lines for each of the grid's page rows (as many as fit
 //   the terminal, up to 3), each showing one index r (the scroll row plus the block's number):
 //   - its first line: "R r   " at column 1, then the labels of up to 16 chart columns ("I n   "
@@ -108,12 +108,13 @@ struct status_frame {
 };
 
 // The header's state: the step's number and whether it is complete, the mode, the controller's
-// state.
+// state, and whether the last save failed.
 struct status_header {
     int32_t step_number = 0;
     bool step_complete = true;
     int32_t mode = 1;
     int32_t state = 0;
+    bool net_not_saved = false;
 };
 
 struct screen_text {

@@ -230,13 +230,14 @@ void operant_quinde1_with_echolines_ct<PC>::load_contents(persistence::net_iarch
 // --- saving and loading a file ---
 
 template <class PC>
-void operant_quinde1_with_echolines_ct<PC>::save_net(const char* name) {
+bool operant_quinde1_with_echolines_ct<PC>::save_net(const char* name) {
     const std::string file = name != nullptr ? std::string(name) : this->default_file_name();
     const std::string reason =
         write_file_replacing(file, [this](std::ostream& stream) { this->save_to_archive(stream); });
     if (!reason.empty()) {
         report_save_failure(file, reason);
     }
+    return reason.empty();
 }
 
 template <class PC>
@@ -282,7 +283,7 @@ template void operant_quinde1_with_echolines_ct<pipelines::net_collection>::save
     persistence::net_oarchive&, int);
 template void operant_quinde1_with_echolines_ct<pipelines::net_collection>::load_contents(
     persistence::net_iarchive&, int);
-template void operant_quinde1_with_echolines_ct<pipelines::net_collection>::save_net(const char*);
+template bool operant_quinde1_with_echolines_ct<pipelines::net_collection>::save_net(const char*);
 template bool operant_quinde1_with_echolines_ct<pipelines::net_collection>::load_net(const char*);
 template bool operant_quinde1_with_echolines_ct<pipelines::net_collection>::load_net_and_clear(
     const char*, bool);

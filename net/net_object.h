@@ -198,8 +198,8 @@ class operant_quinde1_with_echolines_ct final : public quinde_1_with_echolines_c
     // written to a temporary file beside it, flushed and closed, and renamed over the name only
     // when all of it was written; on any failure the temporary file is removed, the file of that
     // name stays as it was, and the failure is shown on the console and appended to
-    // "syslog.log" with its reason. No lock; nothing is reported to the caller.
-    void save_net(const char* name);
+    // "syslog.log" with its reason. No lock. True when the file was replaced.
+    bool save_net(const char* name);
 
     // Loads the net from the named file (null: the default name at this moment), under the net's
     // lock: the roots are released; a missing or empty file, one that cannot be opened and one

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "net/net_file.h"
 #include "server/process_state.h"
 #include "tests/controller/served_controller.h"
 #include "tests/fresh_process.h"
@@ -407,6 +408,66 @@ TEST_F(ControllerStep, ADisplayStateLastsItsCountdownAndEndsOnlyAfterARedraw) {
         ASSERT_LT(shown, 20);
     }
     EXPECT_EQ(shown, 10);
+}
+
+// The message of a display state as the last redraw showed it, "" for none.
+std::string shown_message(QuindelController_Server& c) {
+    for (const quindel::screen_text& text : c.status_texts) {
+        if (text.line == 1 && text.column == 50) {
+            return text.text;
+        }
+    }
+    return "";
+}
+
+// The save's message says whether the file was replaced. A save whose temporary file cannot be
+// made (a directory stands in its place) says "NET NOT SAVED" for the same steps as a save that
+// worked, leaves the old file as it was and tells the console why.
+TEST_F(ControllerStep, ASaveThatCannotWriteItsFileShowsNetNotSavedAndKeepsTheOldFile) {
+    session().steps(12);
+    scene().buttons[save_button] = true;
+    step();
+    scene().buttons[save_button] = false;
+    redraw();
+    EXPECT_EQ(shown_message(controller()), "NET SAVED");
+    const std::string old_file = file_bytes(default_net_file);
+    ASSERT_FALSE(old_file.empty());
+    session().steps(10);
+    session().steps(5);  // the message's end, and steps that change the net
+
+    const std::string temporary = default_net_file + ai::replacing_file_ending;
+    std::filesystem::create_directory(temporary);
+    scene().buttons[save_button] = true;
+    testing::internal::CaptureStdout();
+    scene_step seen = step();
+    const std::string console = testing::internal::GetCapturedStdout();
+    scene().buttons[save_button] = false;
+    expect_row(seen, motors_off_row, "the failed save");
+    EXPECT_EQ(controller().controller_state, 8);
+    redraw();
+    EXPECT_EQ(shown_message(controller()), "NET NOT SAVED");
+    EXPECT_EQ(file_bytes(default_net_file), old_file);
+    EXPECT_TRUE(std::filesystem::is_directory(temporary));
+    EXPECT_NE(console.find("ERROR: the net could not be saved to " + default_net_file),
+              std::string::npos)
+        << console;
+    // The message lasts the ten steps of its countdown, as a save's does.
+    int shown = 0;
+    for (seen = step(); seen.predictions().empty(); seen = step()) {
+        ++shown;
+        redraw();
+        ASSERT_LT(shown, 20);
+    }
+    EXPECT_EQ(shown, 10);
+
+    // With the directory gone the next save replaces the file, which the net has moved on from.
+    std::filesystem::remove(temporary);
+    scene().buttons[save_button] = true;
+    step();
+    scene().buttons[save_button] = false;
+    redraw();
+    EXPECT_EQ(shown_message(controller()), "NET SAVED");
+    EXPECT_NE(file_bytes(default_net_file), old_file);
 }
 
 TEST_F(ControllerStep, ALoadPressBringsBackTheSavedNet) {

@@ -105,6 +105,9 @@ TEST(StatusView, TheHeaderShowsTheStepTheModeAndADisplayStatesMessage) {
         {{7, true, 0, 6}, "step: 7 complete", "mode: MODE_PREDICT", "MODE SWITCHING"},
         {{7, true, 1, 7}, "step: 7 complete", "mode: MODE_LEARN", "NET LOADED"},
         {{7, true, 1, 8}, "step: 7 complete", "mode: MODE_LEARN", "NET SAVED"},
+        // After a save that failed, its message says so; other messages stay.
+        {{7, true, 1, 8, true}, "step: 7 complete", "mode: MODE_LEARN", "NET NOT SAVED"},
+        {{7, true, 1, 7, true}, "step: 7 complete", "mode: MODE_LEARN", "NET LOADED"},
     };
     for (const auto& c : cases) {
         const std::vector<screen_text> view = status_view(c.header, status_frame{}, 0, 0, 3);

@@ -115,7 +115,7 @@ TEST_F(NetFile, TheDefaultNamesFollowTheClassAndTheSettingsOfTheMoment) {
 TEST_F(NetFile, LoadingBeforeTheSettingsAreSetUsesTheirZeroName) {
     scratch_file file("net_o_0_0_4_insightful_operant_7.dat");
     ai::operant_net& n = build(2, 1);
-    n.save_net(nullptr);
+    EXPECT_TRUE(n.save_net(nullptr));
     const std::string saved = read_file(file.name());
     ASSERT_FALSE(saved.empty());
     build(0, 0, false);
@@ -284,10 +284,12 @@ TEST_F(NetFile, ASaveThatCannotWriteOrReplaceChangesNothingAndIsLogged) {
         return error ? std::uintmax_t{0} : size;
     };
     const std::uintmax_t before = log_size();
-    n.save_net(directory.c_str());  // the name is a directory: the rename fails
+    // The name is a directory: the rename fails.
+    EXPECT_FALSE(n.save_net(directory.c_str()));
     EXPECT_TRUE(std::filesystem::is_directory(directory.name()));
     EXPECT_FALSE(std::filesystem::exists(directory.name() + ai::replacing_file_ending));
-    n.save_net("net_file_test_no_such_directory/net.dat");  // the temporary file cannot be made
+    // The temporary file cannot be made.
+    EXPECT_FALSE(n.save_net("net_file_test_no_such_directory/net.dat"));
     EXPECT_FALSE(std::filesystem::exists("net_file_test_no_such_directory"));
     const std::string log = read_file("syslog.log");
     EXPECT_GT(log.size(), before);
