@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -241,40 +242,55 @@ stepping_scene robot_on(SceneClient& scene) {
          [&scene](std::size_t count) { return scene.receive(count, step_message_timeout_ms); }});
 }
 
-// Starts the server in its terminal and waits until it serves.
-testing::AssertionResult serving(TerminalServer& server) {
-    const std::string started = server.start();
-    if (!started.empty()) {
-        return testing::AssertionFailure() << started;
-    }
-    if (!within(start_timeout_ms,
-                [&] { return contains(server.console(), "server is waiting for client calls"); })) {
-        return testing::AssertionFailure() << "the server does not serve; its console:\n"
-                                           << server.console();
-    }
-    return testing::AssertionSuccess();
-}
+// The server in a terminal of the given size, serving a scene of ours.
+class ScreenSession {
+  public:
+    explicit ScreenSession(terminal_size size = {}) : server(size) {}
 
-// Twelve steps of the scene: the warm-up, then the first two of the net's.
-testing::AssertionResult twelve_steps(stepping_scene& robot) {
-    for (int k = 0; k < 12; ++k) {
-        if (!robot.step().completed) {
-            return testing::AssertionFailure() << "step " << k << " did not complete";
+    // Starts the server and waits until it serves, connects the scene and steps it twelve times:
+    // the warm-up, then the first two steps of the net's.
+    testing::AssertionResult start() {
+        const std::string started = server.start();
+        if (!started.empty()) {
+            return testing::AssertionFailure() << started;
         }
+        if (!within(start_timeout_ms, [&] {
+                return contains(server.console(), "server is waiting for client calls");
+            })) {
+            return testing::AssertionFailure() << "the server does not serve; its console:\n"
+                                               << server.console();
+        }
+        scene_ = std::make_unique<SceneClient>(scene_port);
+        if (!scene_->connected()) {
+            return testing::AssertionFailure() << "the scene cannot connect";
+        }
+        robot_ = std::make_unique<stepping_scene>(robot_on(*scene_));
+        for (int k = 0; k < 12; ++k) {
+            if (!robot_->step().completed) {
+                return testing::AssertionFailure() << "step " << k << " did not complete";
+            }
+        }
+        return testing::AssertionSuccess();
     }
-    return testing::AssertionSuccess();
-}
 
-// The scene's exit button ends the server in order, and the terminal is given back.
-void expect_orderly_exit(const TerminalServer& server, stepping_scene& robot, SceneClient& scene) {
-    robot.buttons[exit_button] = true;
-    EXPECT_TRUE(robot.step().completed);
-    scene.close();
-    ASSERT_TRUE(within(exit_timeout_ms, [&] { return server.has_file("exit_code"); }))
-        << server.console();
-    EXPECT_EQ(server.file("exit_code"), "0\n") << server.console();
-    EXPECT_FALSE(server.alternate_screen_on());
-}
+    // The scene's exit button ends the server in order, and the terminal is given back.
+    // REQUIRES: start succeeded.
+    void expect_orderly_exit() {
+        robot_->buttons[exit_button] = true;
+        EXPECT_TRUE(robot_->step().completed);
+        scene_->close();
+        ASSERT_TRUE(within(exit_timeout_ms, [&] { return server.has_file("exit_code"); }))
+            << server.console();
+        EXPECT_EQ(server.file("exit_code"), "0\n") << server.console();
+        EXPECT_FALSE(server.alternate_screen_on());
+    }
+
+    TerminalServer server;
+
+  private:
+    std::unique_ptr<SceneClient> scene_;
+    std::unique_ptr<stepping_scene> robot_;
+};
 
 // A key and the first block's record label and first column label that it leads to. Each key
 // waits for its effect, so that no key is read twice in a row. An empty label is a page past the
@@ -308,13 +324,9 @@ void expect_moves(const TerminalServer& server, const std::vector<key_move>& mov
 }
 
 TEST(StatusScreenEndToEnd, TheScreenShowsTheStepAndModeAndScrollsWithTheKeys) {
-    TerminalServer server;
-    ASSERT_TRUE(serving(server));
-
-    SceneClient scene(scene_port);
-    ASSERT_TRUE(scene.connected());
-    stepping_scene robot = robot_on(scene);
-    ASSERT_TRUE(twelve_steps(robot));
+    ScreenSession session;
+    ASSERT_TRUE(session.start());
+    const TerminalServer& server = session.server;
     ASSERT_TRUE(screen_shows(
         server,
         [](const std::string& text) {
@@ -342,19 +354,16 @@ TEST(StatusScreenEndToEnd, TheScreenShowsTheStepAndModeAndScrollsWithTheKeys) {
                      {"PPage", "R 0", "O 0"},  // and back
                  });
 
-    expect_orderly_exit(server, robot, scene);
+    session.expect_orderly_exit();
 }
 
 // At 80 × 24 the grid has 2 column blocks and 1 row block: Page Down and Page Up move by one
 // record, End by 2 - 4 columns and Home by 4 - 2. Resized to the full size, the grid has its 8
 // column blocks again.
 TEST(StatusScreenEndToEnd, TheKeysMoveByTheBlocksThatFitASmallTerminalAndFollowAResize) {
-    TerminalServer server({80, 24});
-    ASSERT_TRUE(serving(server));
-    SceneClient scene(scene_port);
-    ASSERT_TRUE(scene.connected());
-    stepping_scene robot = robot_on(scene);
-    ASSERT_TRUE(twelve_steps(robot));
+    ScreenSession session({80, 24});
+    ASSERT_TRUE(session.start());
+    const TerminalServer& server = session.server;
     ASSERT_TRUE(block_shows(server, "R 0", "O 0"));
     expect_moves(server, {
                              {"NPage", "R 1", "I 0"},
@@ -377,18 +386,15 @@ TEST(StatusScreenEndToEnd, TheKeysMoveByTheBlocksThatFitASmallTerminalAndFollowA
                              {"PPage", "R 0", "O 0"},
                          });
 
-    expect_orderly_exit(server, robot, scene);
+    session.expect_orderly_exit();
 }
 
 // At 150 × 60 the grid has 4 column blocks and 1 row block: End and Home move nothing, the page
 // keys move by one record, and the second row block's lines show no grid.
 TEST(StatusScreenEndToEnd, AMidSizedTerminalShowsOneRowBlockOfFourColumnBlocks) {
-    TerminalServer server({150, 60});
-    ASSERT_TRUE(serving(server));
-    SceneClient scene(scene_port);
-    ASSERT_TRUE(scene.connected());
-    stepping_scene robot = robot_on(scene);
-    ASSERT_TRUE(twelve_steps(robot));
+    ScreenSession session({150, 60});
+    ASSERT_TRUE(session.start());
+    const TerminalServer& server = session.server;
     ASSERT_TRUE(block_shows(server, "R 0", "O 0"));
     expect_moves(server, {
                              {"NPage", "R 1", "I 0"},
@@ -405,7 +411,7 @@ TEST(StatusScreenEndToEnd, AMidSizedTerminalShowsOneRowBlockOfFourColumnBlocks) 
     EXPECT_FALSE(shows_at(second_block, 1, "R 1")) << server.screen_text();
     EXPECT_FALSE(shows_at(second_values, 1, "preferred value:")) << server.screen_text();
 
-    expect_orderly_exit(server, robot, scene);
+    session.expect_orderly_exit();
 }
 
 }  // namespace

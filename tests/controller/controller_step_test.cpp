@@ -371,6 +371,27 @@ TEST_F(ControllerStep, AHeldButtonActsOnce) {
     EXPECT_TRUE(file_exists(default_net_file));
 }
 
+// The message of a display state as the last redraw showed it, "" for none.
+std::string shown_message(QuindelController_Server& c) {
+    for (const quindel::screen_text& text : c.status_texts) {
+        if (text.line == 1 && text.column == 50) {
+            return text.text;
+        }
+    }
+    return "";
+}
+
+// The steps that a display state holds, with a redraw after each, before a step does the main
+// work again (at most 20).
+int steps_showing_the_message(controller_test::controller_session& session) {
+    int shown = 0;
+    while (session.step().predictions().empty() && shown < 20) {
+        ++shown;
+        session.redraw();
+    }
+    return shown;
+}
+
 TEST_F(ControllerStep, ADisplayStateLastsItsCountdownAndEndsOnlyAfterARedraw) {
     session().steps(12);
     const int32_t before = controller().controller_state;
@@ -401,23 +422,7 @@ TEST_F(ControllerStep, ADisplayStateLastsItsCountdownAndEndsOnlyAfterARedraw) {
     scene().buttons[predict_button] = false;
     EXPECT_EQ(controller().controller_state, 6);
     EXPECT_EQ(controller().mode, 0);
-    int shown = 0;
-    for (seen = step(); seen.predictions().empty(); seen = step()) {
-        ++shown;
-        redraw();
-        ASSERT_LT(shown, 20);
-    }
-    EXPECT_EQ(shown, 10);
-}
-
-// The message of a display state as the last redraw showed it, "" for none.
-std::string shown_message(QuindelController_Server& c) {
-    for (const quindel::screen_text& text : c.status_texts) {
-        if (text.line == 1 && text.column == 50) {
-            return text.text;
-        }
-    }
-    return "";
+    EXPECT_EQ(steps_showing_the_message(session()), 10);
 }
 
 // The save's message says whether the file was replaced. A save whose temporary file cannot be
@@ -452,13 +457,7 @@ TEST_F(ControllerStep, ASaveThatCannotWriteItsFileShowsNetNotSavedAndKeepsTheOld
               std::string::npos)
         << console;
     // The message lasts the ten steps of its countdown, as a save's does.
-    int shown = 0;
-    for (seen = step(); seen.predictions().empty(); seen = step()) {
-        ++shown;
-        redraw();
-        ASSERT_LT(shown, 20);
-    }
-    EXPECT_EQ(shown, 10);
+    EXPECT_EQ(steps_showing_the_message(session()), 10);
 
     // With the directory gone the next save replaces the file, which the net has moved on from.
     std::filesystem::remove(temporary);
