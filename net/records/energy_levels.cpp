@@ -37,6 +37,21 @@ void for_each_value(const values_list& list, F&& f) {
     }
 }
 
+// Calls f(mine, theirs) on value i of each list, for i from the first value on, as long as both
+// lists hold a value i: the walk is driven by theirs and never reads past the end of mine.
+template <class F>
+void for_each_value_pair(values_list& mine, const values_list& theirs, F&& f) {
+    bool theirs_end = true;
+    bool mine_end = true;
+    values_iterator their_values(walkable(theirs), &theirs_end);
+    values_iterator my_values(&mine, &mine_end);
+    while (!theirs_end && !mine_end) {
+        f(value_at(my_values), value_at(their_values));
+        their_values.advance(&theirs_end);
+        my_values.advance(&mine_end);
+    }
+}
+
 // Calls f on every entry of the table's levels list, in list order.
 template <class F>
 void for_each_entry(const operant_input_energy_levels_struct::levels_list& list, F&& f) {
@@ -95,15 +110,29 @@ float operant_input_energy_level_struct::value_sum() const {
 
 void operant_input_energy_level_struct::subtract_values(
     const operant_input_energy_level_struct& baseline) {
-    bool theirs_end = true;
-    bool mine_end = true;
-    values_iterator theirs(walkable(baseline.values), &theirs_end);
-    values_iterator mine(&values, &mine_end);
-    while (!theirs_end && !mine_end) {
-        value_at(mine) = value_at(mine) - value_at(theirs);
-        theirs.advance(&theirs_end);
-        mine.advance(&mine_end);
-    }
+    for_each_value_pair(values, baseline.values,
+                        [](float& mine, const float& theirs) { mine = mine - theirs; });
+}
+
+void operant_input_energy_level_struct::zero_values() {
+    for_each_value(values, [](float& value) { value = 0.0f; });
+}
+
+void operant_input_energy_level_struct::add_scaled(const operant_input_energy_level_struct& other,
+                                                   float x) {
+    for_each_value_pair(values, other.values,
+                        [x](float& mine, const float& theirs) { mine = mine + theirs * x; });
+}
+
+float operant_input_energy_level_struct::abs_sum_with(
+    const operant_input_energy_level_struct& other) const {
+    float total = 0.0f;
+    for_each_value_pair(*walkable(values), other.values,
+                        [&total](const float& mine, const float& theirs) {
+                            const float term = mine + theirs;
+                            total = total + std::fabs(term);
+                        });
+    return total;
 }
 
 // --- the table ---

@@ -5,7 +5,9 @@
 // `ai::operant_input_energy_level_struct`, one entry, fields in order: key (the trial value),
 // level (the energy found for it), values (a list of floats: in an input's table the energy of
 // every operant cell and then of every input cell, measured with that trial value, later turned
-// into changes against a baseline; an output's entries hold none).
+// into changes against a baseline; an output's entries hold none). A single level also serves
+// as a scratch accumulator of energy terms: sized, zeroed, added to in scaled steps and summed
+// against another level.
 //
 // `ai::operant_input_energy_levels_struct`, the table, fields in order: levels (the entries, in
 // the order in which they were measured), values-per-level (the number of values every entry is
@@ -69,6 +71,19 @@ struct operant_input_energy_level_struct {
     // Resizes the values list to n values, new values 0.0; shrinking keeps the last item it
     // empties. A negative n is refused. Throws std::bad_alloc when an item cannot be allocated.
     void set_value_count(int32_t n);
+
+    // Every value := 0.0, in list order.
+    void zero_values();
+
+    // this value i := this value i + other value i × x, in order, for i over other's values; an
+    // other level without values changes nothing. The callers give both levels the same number
+    // of values; where this level holds fewer, the walk ends with them.
+    void add_scaled(const operant_input_energy_level_struct& other, float x);
+
+    // The sum over i of |this value i + other value i|, for i over other's values in order, each
+    // term formed and added in float from 0.0; 0.0 for an other level without values. Where this
+    // level holds fewer values, the sum ends with them.
+    float abs_sum_with(const operant_input_energy_level_struct& other) const;
 
     // level := level × x and every value := value × x.
     void scale(float x);

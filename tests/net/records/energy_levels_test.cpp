@@ -1,7 +1,8 @@
 // The energy-level tables and their entries: constructed and empty states, the estimates and the
-// nearest-entry search, the value walks (sums, baselines, scalings) with lists of unequal
-// lengths, resizing, moving, releasing and resetting without leaks, the kept empty segment of a
-// values list, and the sorted copies with their ordering of equal and NaN keys.
+// nearest-entry search, the value walks (sums, baselines, scalings, zeroing, scaled additions and
+// absolute sums against another level) with lists of unequal lengths, resizing, moving, releasing
+// and resetting without leaks, the kept empty segment of a values list, and the sorted copies with
+// their ordering of equal and NaN keys.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -122,6 +123,100 @@ TEST(EnergyLevel, SubtractValuesTakesTheBaselineFromTheValuesThatBothEntriesHold
         mine.free_values();
         baseline.free_values();
     }
+    EXPECT_EQ(live_block_count(), before);
+}
+
+// add_scaled and abs_sum_with over (this, other): each row gives both levels' values, the scale,
+// what abs_sum_with returns (read before the addition) and what add_scaled leaves in this level.
+// Both walks are driven by other's values and end where either list ends; other never changes.
+TEST(EnergyLevel, AddScaledAndAbsSumWalkOthersValuesInStepWithThisLevels) {
+    struct row {
+        const char* name;
+        std::vector<float> mine;
+        std::vector<float> theirs;
+        float x;
+        float abs_sum;
+        std::vector<float> after_add;
+    };
+    const std::vector<row> rows = {
+        {"other without values", {1.0f, -2.0f}, {}, 3.0f, 0.0f, {1.0f, -2.0f}},
+        // |3|, |-1|, |-3.5|: the absolute value of each sum, not the sum of absolute values.
+        {"equal lengths",
+         {1.0f, -2.0f, 0.5f},
+         {2.0f, 1.0f, -4.0f},
+         0.5f,
+         3.0f + 1.0f + 3.5f,
+         {2.0f, -1.5f, -1.5f}},
+        {"this level shorter", {1.0f}, {2.0f, 5.0f, 7.0f}, 2.0f, 3.0f, {5.0f}},
+        {"this level longer", {1.0f, 1.0f, 1.0f}, {-3.0f}, 1.0f, 2.0f, {-2.0f, 1.0f, 1.0f}},
+        {"this level without values", {}, {2.0f, 5.0f}, 2.0f, 0.0f, {}},
+    };
+    const int64_t before = live_block_count();
+    for (const row& r : rows) {
+        level mine, theirs;
+        fill(mine, r.mine);
+        fill(theirs, r.theirs);
+        EXPECT_EQ(mine.abs_sum_with(theirs), r.abs_sum) << r.name;
+        mine.add_scaled(theirs, r.x);
+        EXPECT_EQ(values_of(mine), r.after_add) << r.name;
+        EXPECT_EQ(values_of(theirs), r.theirs) << r.name;
+        mine.free_values();
+        theirs.free_values();
+    }
+    EXPECT_EQ(live_block_count(), before);
+}
+
+TEST(EnergyLevel, AbsSumFormsEachTermAndTheTotalInFloatInListOrder) {
+    struct row {
+        const char* name;
+        std::vector<float> mine;
+        std::vector<float> theirs;
+        float sum;
+    };
+    const std::vector<row> rows = {
+        // 1e8 + 4 rounds to 1e8 in float (ties to even), so the total is 8 + 1e8 = 100000008; a
+        // term kept in double (100000004) would make it 100000012, which rounds to 100000016.
+        {"float terms", {0.0f, 1.0e8f}, {8.0f, 4.0f}, 100000008.0f},
+        // 1e8 + 4 rounds back to 1e8, twice; in double, or in the other order (4 + 4 + 1e8), the
+        // total would be 100000008.
+        {"float total in list order", {1.0e8f, 0.0f, 0.0f}, {0.0f, 4.0f, -4.0f}, 1.0e8f},
+    };
+    for (const row& r : rows) {
+        level mine, theirs;
+        fill(mine, r.mine);
+        fill(theirs, r.theirs);
+        EXPECT_EQ(std::bit_cast<uint32_t>(mine.abs_sum_with(theirs)),
+                  std::bit_cast<uint32_t>(r.sum))
+            << r.name;
+        mine.free_values();
+        theirs.free_values();
+    }
+}
+
+// A level as scratch over 1030 values (1021 in the first segment, 9 in the second): sized, zeroed,
+// two scaled additions, a sum against another level, released without a block left behind.
+TEST(EnergyLevel, ScratchUseCoversEveryValueOverTwoSegments) {
+    const int64_t before = live_block_count();
+    constexpr int n = 1030;
+    level scratch, terms;
+    scratch.set_value_count(n);
+    terms.set_value_count(n);
+    ASSERT_EQ(scratch.values.count, 2);
+    for (int i = 0; i < n; ++i) {
+        scratch.values.at(i)->value = -7.0f;
+        terms.values.at(i)->value = static_cast<float>(i % 3);
+    }
+    scratch.zero_values();
+    EXPECT_EQ(values_of(scratch), std::vector<float>(n, 0.0f));
+    scratch.add_scaled(terms, 2.0f);
+    scratch.add_scaled(terms, -0.5f);
+    for (int i : {0, 1, 2, 1020, 1021, 1022, 1029}) {
+        EXPECT_EQ(scratch.values.at(i)->value, 1.5f * static_cast<float>(i % 3)) << i;
+    }
+    // Each term is 2.5 × (i % 3): 343 values of 0, 2.5 and 5 each, and one more 0 at 1029.
+    EXPECT_EQ(scratch.abs_sum_with(terms), 343.0f * 2.5f + 343.0f * 5.0f);
+    scratch.free_values();
+    terms.free_values();
     EXPECT_EQ(live_block_count(), before);
 }
 
