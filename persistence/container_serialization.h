@@ -215,8 +215,9 @@ void serialize(
                                                                                             list);
 }
 
-// The owner of a pointer list is null in the running net and in the file: a save writes the null
-// pointer and a load accepts nothing else.
+// The owner of a pointer list is null in the running net, and a save writes the null pointer. A
+// load here accepts nothing else (the list in its futureline element takes a reference to its
+// cell element as well: record_serialization.h).
 template <class Archive, class Owner>
 void serialize_null_owner(Archive& ar, Owner*& owner) {
     using namespace persistence;

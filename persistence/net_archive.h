@@ -177,6 +177,18 @@ class net_iarchive
     void begin_referring_header() { ++header_reference_depth_; }
     void end_referring_header() { --header_reference_depth_; }
 
+    // --- the cell element being loaded ---
+
+    // The input or operant cell element whose body is loading, null outside one: the pointer
+    // lists of its futureline elements may name it as their owner.
+    const void* loading_cell_element() const { return loading_cell_element_; }
+    // Makes the element the one being loaded and returns the one it replaces.
+    const void* exchange_loading_cell_element(const void* element) {
+        const void* replaced = loading_cell_element_;
+        loading_cell_element_ = element;
+        return replaced;
+    }
+
     // --- objects created by the load ---
 
     // Constructs a new object of class T in the block that the library allocated for it and takes
@@ -251,6 +263,7 @@ class net_iarchive
     // The items each open chain may still create, innermost last.
     std::vector<int32_t> chain_budgets_;
     int header_reference_depth_ = 0;
+    const void* loading_cell_element_ = nullptr;
 
     std::vector<created_object> created_;
     std::vector<void*> released_on_commit_;

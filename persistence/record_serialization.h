@@ -13,8 +13,9 @@
 //
 // A load checks, besides the lists (container_serialization.h): a ring's write position lies on
 // the ring (or is -1), a prototype bank's count within its array, an energy table's value count
-// is not negative. The classifiers' targets, the items' `prev` links and the pointer segments'
-// slots and owning lists are the contents pass's (net_file_passes.h).
+// is not negative, a pointer list's owner is null or the cell element that holds the list. The
+// classifiers' targets, the items' `prev` links and the pointer segments' slots and owning lists
+// are the contents pass's (net_file_passes.h).
 //
 // Thread safety: the calling thread's archive and allocation hints only.
 #pragma once
@@ -152,11 +153,19 @@ void serialize(Archive& ar, ai::discriminant_assoc_cells_entry<S, 1>& root, cons
 
 // --- indexed elements: input, operant and futureline cells ---
 
+// An input or operant cell element (level 2) is, while its body loads, the element that the
+// pointer lists of its futureline elements may name as their owner.
 template <class Archive, class S>
 void serialize(Archive& ar, pipelines::elem_with_index_pct<S, 1>& element, const unsigned int) {
     using element_type = pipelines::elem_with_index_pct<S, 1>;
     serialize_prologue();
-    persistence::base_part<typename element_type::record>(ar, element);
+    if constexpr (persistence::is_loading_v<Archive> && S::level == 2) {
+        const void* outer = ar.exchange_loading_cell_element(&element);
+        persistence::base_part<typename element_type::record>(ar, element);
+        ar.exchange_loading_cell_element(outer);
+    } else {
+        persistence::base_part<typename element_type::record>(ar, element);
+    }
     persistence::raw(ar, element.index);
 }
 
@@ -629,14 +638,26 @@ void serialize(Archive& ar, ai::operants_echoline_outputcell__PW<S, I>& stage, c
 
 // The pointer list, then its owner; the class has no body of its own beyond that of the pointer
 // list with owner, whose class the file names only where an owning-list pointer carries one.
+// The owner is null in the running net, and a save writes null. A load takes null or a reference
+// to the cell element whose body is loading, the one that holds the list, and installs null
+// either way; a reference to any other object, a new object or another class is refused.
 template <class Archive, class S>
 void serialize(Archive& ar, ai::ptr_to_oper_assoc_cell_a<S, 1>& list, const unsigned int) {
+    using namespace persistence;
     using pointer_list =
         linked_list::segmented_linked_list_customsize__with_container_obj_ptr__base1<
             pipelines::assoc_pointer<S::pipeline>>;
     serialize_prologue();
-    persistence::base_part<pointer_list>(ar, list);
-    serialize_null_owner(ar, list.owner);
+    base_part<pointer_list>(ar, list);
+    if constexpr (is_loading_v<Archive>) {
+        decltype(list.owner) named = nullptr;
+        link(ar, named, link_role::reference_or_null);
+        net_iarchive::require(named == nullptr || named == ar.loading_cell_element(),
+                              "an owner other than the cell element that holds the list");
+        list.owner = nullptr;
+    } else {
+        serialize_null_owner(ar, list.owner);
+    }
 }
 
 // --- energy levels ---

@@ -1,7 +1,8 @@
 // Files the reader refuses, each without a block left behind: headers of another format, the
 // stock archives of the archive library both ways, hand-made files whose class ids, class
-// information, object ids, counts and chains are wrong, and files saved from nets whose shape or
-// links no net may have.
+// information, object ids, counts and chains are wrong, files saved from nets whose shape or
+// links no net may have, and files whose pointer lists name as their owner anything but the cell
+// element that holds them (naming that element loads).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -9,9 +10,12 @@
 #include <boost/archive/binary_oarchive.hpp>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 #include "net/pipeline_roots.h"
 #include "persistence/archive_parts.h"
@@ -21,6 +25,7 @@
 #include "tests/persistence/archive_bytes.h"
 #include "tests/persistence/net_archives.h"
 #include "tests/persistence/net_filler.h"
+#include "tests/persistence/net_walk.h"
 
 namespace {
 
@@ -339,6 +344,206 @@ TEST_F(Refusals, TheLongestListsLoadAndOneItemMoreIsRefused) {
 
     last.values.emplace_back();
     EXPECT_THAT(refusal(save_current()), testing::HasSubstr("more items than its list may hold"));
+}
+
+}  // namespace
+
+namespace {
+
+// --- pointer lists that name their owners ---
+
+// The controller's default net: three input cells, one output cell, one operant cell, whose 16
+// futureline elements (four per input or operant cell) each hold an empty association-cell
+// pointer list followed by its owner, written as a null pointer.
+void build_default_net() {
+    ai::build_pipelines();
+    ai::resize_input_cells(3);
+    ai::resize_output_cells(1);
+    ai::resize_operant_cells(1);
+}
+
+template <class T>
+T read_at(const std::string& file, std::size_t offset) {
+    T value{};
+    std::memcpy(&value, file.data() + offset, sizeof value);
+    return value;
+}
+
+// The offset of the first occurrence of the 8 bytes of a cell value, which must occur once.
+std::size_t offset_of(const std::string& file, const ai::cell_value& value) {
+    const std::string bytes(reinterpret_cast<const char*>(&value), sizeof value);
+    const std::size_t at = file.find(bytes);
+    EXPECT_NE(at, std::string::npos);
+    EXPECT_EQ(file.find(bytes, at + 1), std::string::npos);
+    return at;
+}
+
+// A cell element of the default net as its file holds it: the reference to it, where the owner
+// of each of its futureline elements' pointer lists lies, and the object id of its second
+// futureline element.
+struct cell_in_file {
+    int16_t class_id = 0;
+    uint32_t object_id = 0;
+    std::size_t owner_offsets[4] = {};
+    uint32_t second_futureline_object_id = 0;
+};
+
+// Finds the cells of the default net in its file. The net is saved once more with a distinct
+// value in each cell's own value and in the first and fourth predicted cells of each futureline
+// element (a file of the same layout), and the ids and offsets are read around those values:
+// - a cell element: its object id, then the class information of each class that first appears
+//   in its body before the own value (the cell record, its empty wrapper, the own-value cell and,
+//   in the first input cell, the cell value itself), then the own value. The first element of a
+//   root list follows its item's class id, class information and object id, its segment's class
+//   information and element count, and its own class information: its class id is the item's
+//   plus two (the segment's class comes between).
+// - a futureline element other than the first of its class: its object id, the `claimed` byte,
+//   then the first predicted value.
+// - a fourth predicted cell: its value, the class information of the list classes seen first
+//   there, the empty list header (count 0, null head, null tail), then the owner.
+std::vector<cell_in_file> cells_in_file(std::size_t file_size) {
+    const auto own_mark = [](int c) {
+        return ai::cell_value(1000.0f + static_cast<float>(c), 7.0f);
+    };
+    const auto first_mark = [](int c) {
+        return ai::cell_value(2000.0f + static_cast<float>(c), 9.0f);
+    };
+    const auto fourth_mark = [](int c, int f) {
+        return ai::cell_value(3000.0f + static_cast<float>(4 * c + f), 11.0f);
+    };
+    const auto mark = [&](auto& cell, int c) {
+        cell.own.value = own_mark(c);
+        cell.echoline_container.futurelines.at(1)->first_predicted.value = first_mark(c);
+        for (int f = 0; f < 4; ++f) {
+            auto& element = *cell.echoline_container.futurelines.at(f);
+            element.fourth_predicted.value = fourth_mark(c, f);
+        }
+    };
+    for (int c = 0; c < 3; ++c) {
+        mark(*inputs_pipeline->at(c), c);
+    }
+    mark(*operants_pipeline->at(0), 3);
+    const std::string marked = save_current();
+    EXPECT_EQ(marked.size(), file_size);
+
+    const std::string empty_list_then_null = std::string(4, '\0') + std::string(6, '\xff');
+    std::vector<cell_in_file> cells(4);
+    for (int c = 0; c < 4; ++c) {
+        const bool first_of_class = c == 0 || c == 3;
+        const std::size_t classes_before_own = c == 0 ? 4 : c == 3 ? 3 : 0;
+        const std::size_t id_at = offset_of(marked, own_mark(c)) - 2 * classes_before_own - 4;
+        cells[c].object_id = read_at<uint32_t>(marked, id_at);
+        cells[c].class_id = first_of_class
+                                ? static_cast<int16_t>(read_at<int16_t>(marked, id_at - 16) + 2)
+                                : cells[c - 1].class_id;
+        cells[c].second_futureline_object_id =
+            read_at<uint32_t>(marked, offset_of(marked, first_mark(c)) - 5);
+        for (int f = 0; f < 4; ++f) {
+            const std::size_t value_end = offset_of(marked, fourth_mark(c, f)) + 8;
+            const std::size_t header = marked.find(empty_list_then_null, value_end);
+            EXPECT_LE(header, value_end + 12);  // at most six classes seen first
+            cells[c].owner_offsets[f] = header + 8;
+        }
+    }
+    return cells;
+}
+
+// The file with the owner at `offset` (a null pointer) written as a pointer of the class with
+// the object id.
+std::string with_owner(const std::string& file, std::size_t offset, int16_t class_id,
+                       uint32_t object_id) {
+    EXPECT_EQ(read_at<int16_t>(file, offset), -1);
+    archive_bytes pointer;
+    pointer.i16(class_id).u32(object_id);
+    return file.substr(0, offset) + pointer.str() + file.substr(offset + 2);
+}
+
+class OwnerReferences : public Refusals {
+  protected:
+    void SetUp() override {
+        Refusals::SetUp();
+        build_default_net();
+        saved = save_current();
+        cells = cells_in_file(saved.size());
+        // Every owner a reference to the cell element that holds the list, the last offset first
+        // so that the earlier ones stay where they are.
+        with_references = saved;
+        for (int c = 3; c >= 0; --c) {
+            for (int f = 3; f >= 0; --f) {
+                with_references = with_owner(with_references, cells[c].owner_offsets[f],
+                                             cells[c].class_id, cells[c].object_id);
+            }
+        }
+        ai::free_pipelines();
+    }
+
+    // The offset of the owner of futureline element f of cell c in with_references.
+    std::size_t owner_offset(int c, int f) const {
+        return cells[c].owner_offsets[f] + 4 * static_cast<std::size_t>(4 * c + f);
+    }
+
+    std::string saved;
+    std::vector<cell_in_file> cells;
+    std::string with_references;
+};
+
+TEST_F(OwnerReferences, OwnersNamingTheirCellElementsLoadAsTheNetWithNullOwners) {
+    ASSERT_EQ(with_references.size(), saved.size() + 64);
+    const int64_t before = live_block_count();
+    persistence_test::install(persistence_test::load(with_references));
+    int pointer_lists = 0;
+    persistence_test::for_each_list(current_roots(), [&](auto& list) {
+        using element = typename std::remove_reference_t<decltype(list)>::element_type;
+        if constexpr (requires(element & e) { e.cell; }) {
+            ++pointer_lists;
+            EXPECT_EQ(list.get_owner(), nullptr);
+        }
+    });
+    EXPECT_EQ(pointer_lists, 16);
+    EXPECT_EQ(save_current(), saved);
+    ai::free_pipelines();
+    EXPECT_EQ(live_block_count(), before);
+}
+
+// Each row changes the owner of one pointer list of the file in which every owner names its cell
+// element: the list of input cell 1's futureline element 1 unless the row says otherwise.
+TEST_F(OwnerReferences, OwnersNamingAnythingElseAreRefused) {
+    const cell_in_file& input_0 = cells[0];
+    const cell_in_file& input_1 = cells[1];
+    const cell_in_file& input_2 = cells[2];
+    const cell_in_file& operant = cells[3];
+    const char* const not_its_cell = "an owner other than the cell element that holds the list";
+    const struct {
+        const char* fault;
+        const char* reason;
+        int cell;
+        int16_t class_id;
+        uint32_t object_id;
+    } rows[] = {
+        {"another input cell, loaded before", not_its_cell, 1, input_0.class_id, input_0.object_id},
+        {"another input cell, still to come", "out of sequence", 1, input_2.class_id,
+         input_2.object_id},
+        {"a new object", "only a reference may stand", 1, input_1.class_id,
+         input_1.second_futureline_object_id + 1},
+        {"the futureline element that holds the list", "object of another class", 1,
+         input_1.class_id, input_1.second_futureline_object_id},
+        {"the input root", "object of another class", 1, input_1.class_id, 0},
+        {"the input root, with its class", "names another class", 1, 0, 0},
+        {"the operant cell, with its class", "names another class", 1, operant.class_id,
+         operant.object_id},
+        {"the operant's list naming input cell 0", "names another class", 3, input_0.class_id,
+         input_0.object_id},
+        {"the operant's list naming input cell 0 with the operant's class",
+         "object of another class", 3, operant.class_id, input_0.object_id},
+    };
+    for (const auto& row : rows) {
+        const std::size_t at = owner_offset(row.cell, 1);
+        archive_bytes pointer;
+        pointer.i16(row.class_id).u32(row.object_id);
+        const std::string file = with_references.substr(0, at) + pointer.str() +
+                                 with_references.substr(at + pointer.size());
+        EXPECT_THAT(refusal(file), testing::HasSubstr(row.reason)) << row.fault;
+    }
 }
 
 }  // namespace
