@@ -38,6 +38,18 @@ void keep_empty_values_segment(level& l) {
     l.set_value_count(0);
 }
 
+// Runs work(mine, theirs) on two levels holding the given values, then releases both.
+template <class Work>
+void with_levels(const std::vector<float>& mine_values, const std::vector<float>& their_values,
+                 Work&& work) {
+    level mine, theirs;
+    fill(mine, mine_values);
+    fill(theirs, their_values);
+    work(mine, theirs);
+    mine.free_values();
+    theirs.free_values();
+}
+
 std::vector<float> values_of(level& l) {
     std::vector<float> out;
     for (int i = 0; i < l.values.size(); ++i) {
@@ -114,14 +126,11 @@ TEST(EnergyLevel, SubtractValuesTakesTheBaselineFromTheValuesThatBothEntriesHold
     };
     const int64_t before = live_block_count();
     for (const row& r : rows) {
-        level mine, baseline;
-        fill(mine, r.mine);
-        fill(baseline, r.baseline);
-        mine.subtract_values(baseline);
-        EXPECT_EQ(values_of(mine), r.after) << r.name;
-        EXPECT_EQ(values_of(baseline), r.baseline) << r.name;
-        mine.free_values();
-        baseline.free_values();
+        with_levels(r.mine, r.baseline, [&](level& mine, level& baseline) {
+            mine.subtract_values(baseline);
+            EXPECT_EQ(values_of(mine), r.after) << r.name;
+            EXPECT_EQ(values_of(baseline), r.baseline) << r.name;
+        });
     }
     EXPECT_EQ(live_block_count(), before);
 }
@@ -153,15 +162,12 @@ TEST(EnergyLevel, AddScaledAndAbsSumWalkOthersValuesInStepWithThisLevels) {
     };
     const int64_t before = live_block_count();
     for (const row& r : rows) {
-        level mine, theirs;
-        fill(mine, r.mine);
-        fill(theirs, r.theirs);
-        EXPECT_EQ(mine.abs_sum_with(theirs), r.abs_sum) << r.name;
-        mine.add_scaled(theirs, r.x);
-        EXPECT_EQ(values_of(mine), r.after_add) << r.name;
-        EXPECT_EQ(values_of(theirs), r.theirs) << r.name;
-        mine.free_values();
-        theirs.free_values();
+        with_levels(r.mine, r.theirs, [&](level& mine, level& theirs) {
+            EXPECT_EQ(mine.abs_sum_with(theirs), r.abs_sum) << r.name;
+            mine.add_scaled(theirs, r.x);
+            EXPECT_EQ(values_of(mine), r.after_add) << r.name;
+            EXPECT_EQ(values_of(theirs), r.theirs) << r.name;
+        });
     }
     EXPECT_EQ(live_block_count(), before);
 }
@@ -182,14 +188,11 @@ TEST(EnergyLevel, AbsSumFormsEachTermAndTheTotalInFloatInListOrder) {
         {"float total in list order", {1.0e8f, 0.0f, 0.0f}, {0.0f, 4.0f, -4.0f}, 1.0e8f},
     };
     for (const row& r : rows) {
-        level mine, theirs;
-        fill(mine, r.mine);
-        fill(theirs, r.theirs);
-        EXPECT_EQ(std::bit_cast<uint32_t>(mine.abs_sum_with(theirs)),
-                  std::bit_cast<uint32_t>(r.sum))
-            << r.name;
-        mine.free_values();
-        theirs.free_values();
+        with_levels(r.mine, r.theirs, [&](level& mine, level& theirs) {
+            EXPECT_EQ(std::bit_cast<uint32_t>(mine.abs_sum_with(theirs)),
+                      std::bit_cast<uint32_t>(r.sum))
+                << r.name;
+        });
     }
 }
 
