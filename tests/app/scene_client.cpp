@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -23,6 +22,8 @@
 #include <stdexcept>
 #include <thread>
 #include <utility>
+
+#include "tests/socket_receive.h"
 
 extern char** environ;
 
@@ -139,36 +140,35 @@ byte_string SceneClient::receive(std::size_t count, int timeoutMs) {
     byte_string out;
     const auto deadline = steady::now() + std::chrono::milliseconds(timeoutMs);
     while (out.size() < count) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - steady::now()).count();
-        pollfd ready = {fd_, POLLIN, 0};
-        if (left <= 0 || ::poll(&ready, 1, static_cast<int>(left)) <= 0) {
-            break;
-        }
         uint8_t buffer[4096];
         const std::size_t want = std::min(sizeof buffer, count - out.size());
-        const ssize_t n = ::recv(fd_, buffer, want, 0);
-        if (n <= 0) {
+        const receive_result got = receive_before(fd_, buffer, want, deadline);
+        if (got.end != receive_end::received) {
             break;
         }
-        out.insert(out.end(), buffer, buffer + n);
+        out.insert(out.end(), buffer, buffer + got.count);
     }
     return out;
 }
 
 bool SceneClient::silentFor(int timeoutMs) {
-    pollfd ready = {fd_, POLLIN, 0};
-    if (::poll(&ready, 1, timeoutMs) == 0) {
-        return true;
-    }
     uint8_t byte;
-    // Readable: data (not silent), or the server closed or reset its end (silent, nothing came).
-    return ::recv(fd_, &byte, 1, MSG_PEEK) <= 0;
+    // Silent: nothing came, or the server closed or reset its end before anything came.
+    return receive_before(fd_, &byte, 1, steady::now() + std::chrono::milliseconds(timeoutMs))
+               .end != receive_end::received;
+}
+
+bool SceneClient::closedUnansweredWithin(int timeoutMs) {
+    uint8_t byte;
+    const receive_end end =
+        receive_before(fd_, &byte, 1, steady::now() + std::chrono::milliseconds(timeoutMs)).end;
+    return end == receive_end::closed || end == receive_end::failed;
 }
 
 ServerProcess::ServerProcess() : ServerProcess(QUINDEL_SERVER_PATH) {}
 
-ServerProcess::ServerProcess(std::string program) : program_(std::move(program)) {
+ServerProcess::ServerProcess(std::string program, std::vector<std::string> leadingArguments)
+    : program_(std::move(program)), leadingArguments_(std::move(leadingArguments)) {
     char pattern[] = "/tmp/quindel_server_XXXXXX";
     if (mkdtemp(pattern) == nullptr) {
         throw std::runtime_error("no temporary directory");
@@ -195,6 +195,7 @@ void ServerProcess::start(const std::vector<std::string>& arguments) {
     posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     std::vector<std::string> words = {program_};
+    words.insert(words.end(), leadingArguments_.begin(), leadingArguments_.end());
     words.insert(words.end(), arguments.begin(), arguments.end());
     std::vector<char*> argumentPointers = c_string_array(words);
     std::vector<std::string> environment = server_environment();

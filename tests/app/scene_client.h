@@ -28,6 +28,9 @@ class SceneClient {
     byte_string receive(std::size_t count, int timeoutMs = 5000);
     // True when nothing at all arrives within the time (the server may close its end).
     bool silentFor(int timeoutMs);
+    // True when the server closes (or resets) its end within the time and nothing arrived
+    // before; false as soon as a byte arrives or when the time runs out.
+    bool closedUnansweredWithin(int timeoutMs);
     void close();
 
   private:
@@ -61,8 +64,9 @@ class ServerProcess {
   public:
     // The server program itself.
     ServerProcess();
-    // Another program that runs the server (the server with its test seams, say).
-    explicit ServerProcess(std::string program);
+    // Another program that runs the server (the server with its test seams, say), started with
+    // the leading arguments before those of each start.
+    explicit ServerProcess(std::string program, std::vector<std::string> leadingArguments = {});
     ~ServerProcess();  // kills the process if it still runs, removes the directory
     ServerProcess(const ServerProcess&) = delete;
     ServerProcess& operator=(const ServerProcess&) = delete;
@@ -93,6 +97,7 @@ class ServerProcess {
   private:
     ScenePortClaim port_;
     std::string program_;
+    std::vector<std::string> leadingArguments_;
     std::string directory_;
     pid_t pid_ = -1;
     int status_ = 0;

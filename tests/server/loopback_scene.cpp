@@ -6,9 +6,9 @@
 #include <chrono>
 #include <stdexcept>
 
-#include "platform/wait.h"
 #include "server/socket_failure.h"
 #include "server/winsock_startup.h"
+#include "tests/socket_receive.h"
 
 bytes hex(const std::string& text) {
     bytes out;
@@ -47,40 +47,17 @@ void LoopbackScene::send(const bytes& data) {
               static_cast<int32_t>(data.size()));
 }
 
-namespace {
-
-// The code of a non-blocking receive that finds nothing to read.
-constexpr int32_t wouldBlock = 10035;
-
-}  // namespace
-
-int32_t LoopbackScene::receiveSome(uint8_t* buffer, int32_t length,
-                                   std::chrono::steady_clock::time_point deadline) {
-    platform::set_non_blocking(scene_, true);
-    int32_t got = platform::socket_error;
-    for (;;) {
-        got = platform::recv_socket(scene_, buffer, length);
-        if (got != platform::socket_error || platform::wsa_get_last_error() != wouldBlock ||
-            std::chrono::steady_clock::now() >= deadline) {
-            break;
-        }
-        platform::sleep_ms(1);
-    }
-    platform::set_non_blocking(scene_, false);
-    return got;
-}
-
 bytes LoopbackScene::receive(size_t count, std::chrono::milliseconds limit) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
     bytes out(count);
     size_t filled = 0;
     while (filled < count) {
-        const int32_t got =
-            receiveSome(out.data() + filled, static_cast<int32_t>(count - filled), deadline);
-        if (got <= 0) {
+        const receive_result got =
+            receive_before(scene_, out.data() + filled, count - filled, deadline);
+        if (got.end != receive_end::received) {
             break;
         }
-        filled += static_cast<size_t>(got);
+        filled += got.count;
     }
     out.resize(filled);
     return out;
@@ -91,19 +68,19 @@ bytes LoopbackScene::receiveAll() {
     bytes out;
     uint8_t buffer[4096];
     for (;;) {
-        const int32_t got = receiveSome(buffer, sizeof buffer, deadline);
-        if (got <= 0) {
+        const receive_result got = receive_before(scene_, buffer, sizeof buffer, deadline);
+        if (got.end != receive_end::received) {
             return out;
         }
-        out.insert(out.end(), buffer, buffer + got);
+        out.insert(out.end(), buffer, buffer + got.count);
     }
 }
 
 bool LoopbackScene::silentFor(uint32_t milliseconds) {
-    platform::sleep_ms(milliseconds);
     uint8_t byte = 0;
-    const int32_t got = receiveSome(&byte, 1, std::chrono::steady_clock::now());
-    return got == platform::socket_error && platform::wsa_get_last_error() == wouldBlock;
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    return receive_before(scene_, &byte, 1, deadline).end == receive_end::timed_out;
 }
 
 bool LoopbackScene::closedByServerWithin(uint32_t milliseconds) {
@@ -111,12 +88,9 @@ bool LoopbackScene::closedByServerWithin(uint32_t milliseconds) {
         std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     uint8_t buffer[4096];
     for (;;) {
-        const int32_t got = receiveSome(buffer, sizeof buffer, deadline);
-        if (got == 0) {
-            return true;
-        }
-        if (got < 0) {
-            return false;
+        const receive_end end = receive_before(scene_, buffer, sizeof buffer, deadline).end;
+        if (end != receive_end::received) {
+            return end == receive_end::closed;
         }
     }
 }

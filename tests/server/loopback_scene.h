@@ -50,8 +50,8 @@ class LoopbackScene {
     bytes receive(size_t count, std::chrono::milliseconds limit = receiveTimeLimit);
     // Reads everything the server sent until it closes its end (or the time limit passes).
     bytes receiveAll();
-    // True when nothing has arrived from the server after the time (a byte that has arrived is
-    // taken).
+    // True when nothing arrives from the server within the time; false as soon as a byte arrives
+    // (it is taken) or the server closes its end.
     bool silentFor(uint32_t milliseconds);
     // True when the server closes its end within the time; what it sent before is dropped.
     bool closedByServerWithin(uint32_t milliseconds);
@@ -63,11 +63,6 @@ class LoopbackScene {
     void closeServer();
 
   private:
-    // One receive that waits at most until the deadline: the count, 0 when the server closed its
-    // end, or socket_error (with the code of a receive that would block when the time is up).
-    int32_t receiveSome(uint8_t* buffer, int32_t length,
-                        std::chrono::steady_clock::time_point deadline);
-
     std::unique_ptr<myTcpSocket> server_;
     platform::socket_handle scene_;
     std::string peerName_;
