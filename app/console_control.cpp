@@ -3,8 +3,8 @@
 #include <atomic>
 
 #include "platform/console_signals.h"
-#include "platform/wait.h"
 #include "server/process_state.h"
+#include "server/program_pause.h"
 #include "server/tcp_server.h"
 
 namespace {
@@ -40,6 +40,6 @@ void shutdown_controller() {
         shutdownFlag.store(true);
     }
     while (liveThreadCount.load() != -1) {
-        platform::sleep_ms(poll_interval_ms);
+        programPause(poll_interval_ms);
     }
 }

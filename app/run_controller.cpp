@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "platform/wait.h"
 #include "server/process_state.h"
+#include "server/program_pause.h"
 #include "server/tcp_server.h"
 
 namespace {
@@ -19,14 +19,14 @@ void run_controller() {
     }
     start_server();
     while (!shutdownFlag.load()) {
-        platform::sleep_ms(poll_interval_ms);
+        programPause(poll_interval_ms);
     }
     // Until the other worker threads have ended (the accept thread stays blocked in its accept
     // call and never lowers the counter) and the accept thread has finished its start-up, which
     // uses what stop_server frees.
     while (!serverIsDrained()) {
-        platform::sleep_ms(poll_interval_ms);
+        programPause(poll_interval_ms);
     }
     stop_server();
-    platform::sleep_ms(teardown_pause_ms);
+    programPause(teardown_pause_ms);
 }

@@ -3,13 +3,13 @@
 #include <atomic>
 #include <cstdlib>
 
-#include "platform/wait.h"
+#include "server/program_pause.h"
 
 namespace {
 
 [[noreturn]] void reportPauseAndExit(const myException& failure) {
     failure.report();
-    platform::sleep_ms(fatalSocketPauseMs);
+    programPause(fatalSocketPauseMs);
     std::exit(fatalSocketExitCode);
 }
 

@@ -5,6 +5,9 @@
 //   hold-handover            holds the accept thread with the first connection that it accepted,
 //                            before the connection gets its client thread
 //   descriptors=SOFT:HARD    sets the process's descriptor limits first
+//   short-pauses             pauses a hundredth of each of the program's pauses: 10 ms for the
+//                            polls of a second, 30 ms after the teardown, 100 ms before the exit
+//                            of a fatal socket failure
 //
 // A held accept thread writes the file "held" into the working directory and goes on once a
 // file "release" is there. An argument that it does not understand ends it with exit code 2.
@@ -12,6 +15,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +24,7 @@
 #include <thread>
 
 #include "app/server_program.h"
+#include "server/program_pause.h"
 #include "server/tcp_server.h"
 
 namespace {
@@ -37,6 +42,10 @@ void holdUntilReleased(acceptThreadPoint point) {
     while (!std::filesystem::exists("release")) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+}
+
+void pauseAHundredth(uint32_t milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds / 100));
 }
 
 bool setDescriptorLimits(const char* limits) {
@@ -59,6 +68,8 @@ int main(int argc, char** argv) {
             holdAtStart = true;
         } else if (std::strcmp(argv[i], "hold-handover") == 0) {
             holdAtHandover = true;
+        } else if (std::strcmp(argv[i], "short-pauses") == 0) {
+            programPauseHook = pauseAHundredth;
         } else if (std::strncmp(argv[i], descriptors, std::strlen(descriptors)) == 0 &&
                    setDescriptorLimits(argv[i] + std::strlen(descriptors))) {
             continue;

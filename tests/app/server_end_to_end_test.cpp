@@ -60,7 +60,15 @@ testing::AssertionResult started_and_listening(ServerProcess& server) {
 }
 
 const byte_string acknowledgement = scene_frame(2);
-const byte_string done_reply = scene_frame(25, {0});
+// The reply to a step, byte by byte.
+const byte_string done_reply = {0x0C, 0, 0, 0, 0x19, 0, 0, 0, 0x01, 0, 0, 0, 0x00};
+
+// The server program with its pauses shortened a hundredfold (the seamed server runs exactly the
+// program's code): the tests that do not check the pauses' real lengths end it in milliseconds.
+class QuickServer : public ServerProcess {
+  public:
+    QuickServer() : ServerProcess(QUINDEL_SEAMED_SERVER_PATH, {"short-pauses"}) {}
+};
 
 // Whether the lines hold the expected lines in this order (other lines may come between).
 bool in_order(const std::vector<std::string>& lines, const std::vector<std::string>& expected) {
@@ -102,7 +110,7 @@ void stop_in_order(ServerProcess& server, int signalNumber = SIGTERM) {
 }
 
 TEST(ServerEndToEnd, EveryMessageGetsItsAnswer) {
-    ServerProcess server;
+    QuickServer server;
     ASSERT_TRUE(started_and_listening(server));
     SceneClient scene(scene_port);
     ASSERT_TRUE(scene.connected());
@@ -136,28 +144,31 @@ TEST(ServerEndToEnd, EveryMessageGetsItsAnswer) {
         }
         EXPECT_TRUE(scene.silentFor(100)) << c.what;
     }
-    // The exact bytes of the reply to a step.
-    EXPECT_EQ(done_reply, (byte_string{0x0C, 0, 0, 0, 0x19, 0, 0, 0, 0x01, 0, 0, 0, 0x00}));
     scene.close();
     stop_in_order(server);
 }
 
 TEST(ServerEndToEnd, AnIdleSceneHoldsTheShutdownUntilItSpeaks) {
-    ServerProcess server;
+    QuickServer server;
     ASSERT_TRUE(started_and_listening(server));
     SceneClient scene(scene_port);
     ASSERT_TRUE(scene.connected());
+    // Its client thread serves it (a message of an unknown id is acknowledged) before the event.
+    scene.send(scene_frame(7, {9, 9, 9}));
+    ASSERT_EQ(scene.receive(12), acknowledgement);
     server.signal(SIGTERM);
-    // Its client thread waits in its receive, so the run routine keeps polling.
+    // Its client thread waits in its receive, so the run routine keeps polling (a server without
+    // the scene would have ended many times over).
     EXPECT_EQ(server.waitForExit(2500), -1);
-    // The message after the shutdown flag is dropped unanswered, and the thread ends.
+    // The message after the shutdown flag is dropped unanswered, and the thread ends with its
+    // connection.
     scene.send(scene_frame(5));
-    EXPECT_TRUE(scene.silentFor(500));
+    EXPECT_TRUE(scene.closedUnansweredWithin(5000));
     EXPECT_EQ(server.waitForExit(8000), 0);
 }
 
 TEST(ServerEndToEnd, QuitSilencesOnlyItsConnectionAndTheNextStepIsServed) {
-    ServerProcess server;
+    QuickServer server;
     ASSERT_TRUE(started_and_listening(server));
     SceneClient first(scene_port);
     SceneClient second(scene_port);
@@ -165,8 +176,9 @@ TEST(ServerEndToEnd, QuitSilencesOnlyItsConnectionAndTheNextStepIsServed) {
 
     first.send(scene_frame(4));
     EXPECT_EQ(first.receive(12), acknowledgement);
+    // Its thread ends after the acknowledgement and closes the connection: a step is not served.
     first.send(scene_frame(5));
-    EXPECT_TRUE(first.silentFor(300));
+    EXPECT_TRUE(first.closedUnansweredWithin(5000));
 
     // The controller was deleted; the other scene's step makes and uses a new one.
     EXPECT_TRUE(served(robot_on(second).step()));
@@ -176,7 +188,7 @@ TEST(ServerEndToEnd, QuitSilencesOnlyItsConnectionAndTheNextStepIsServed) {
 }
 
 TEST(ServerEndToEnd, TwoScenesAreNamedInOrderAndServedApart) {
-    ServerProcess server;
+    QuickServer server;
     ASSERT_TRUE(started_and_listening(server));
     SceneClient first(scene_port);
     ASSERT_TRUE(first.connected());
@@ -207,7 +219,7 @@ TEST(ServerEndToEnd, TwoScenesAreNamedInOrderAndServedApart) {
 
 TEST(ServerEndToEnd, ConsoleCloseAndLogOffEndTheServerInOrder) {
     for (int signalNumber : {SIGTERM, SIGHUP}) {
-        ServerProcess server;
+        QuickServer server;
         ASSERT_TRUE(started_and_listening(server));
         SceneClient probe(scene_port);
         ASSERT_TRUE(probe.connected());
@@ -226,13 +238,16 @@ TEST(ServerEndToEnd, ConsoleCloseAndLogOffEndTheServerInOrder) {
 
 TEST(ServerEndToEnd, ASecondConsoleEventWhileTheFirstIsHandledChangesNothing) {
     for (int second : {SIGTERM, SIGHUP}) {
-        ServerProcess server;
-        ASSERT_TRUE(started_and_listening(server));
+        QuickServer server;
+        // The accept thread is held in its start-up, so the orderly shutdown cannot end before
+        // the release: the second event comes while the first is being handled.
+        server.start({"hold-start"});
+        ASSERT_TRUE(server.waitForFile("held", start_timeout_ms)) << server.console();
         server.signal(SIGTERM);
-        // The orderly shutdown takes seconds (its pause alone is three): the second event comes
-        // while the first is being handled.
         EXPECT_EQ(server.waitForExit(300), -1);
         server.signal(second);
+        EXPECT_EQ(server.waitForExit(300), -1);
+        server.createFile("release");
         EXPECT_EQ(server.waitForExit(8000), 0) << second;
         const std::string log = server.file("server.log");
         EXPECT_EQ(count_of(log, "Execution time: "), 1u) << log;
@@ -242,7 +257,7 @@ TEST(ServerEndToEnd, ASecondConsoleEventWhileTheFirstIsHandledChangesNothing) {
 // A "server.log" that cannot be opened (here it is a directory) is reported once on the console,
 // before anything else, and the server serves without its log.
 TEST(ServerEndToEnd, ALogThatCannotBeOpenedIsReportedOnceAndTheServerStillServes) {
-    ServerProcess server;
+    QuickServer server;
     std::filesystem::create_directory(server.path("server.log"));
     ASSERT_TRUE(started_and_listening(server));
     expect_a_step_served();
@@ -257,7 +272,7 @@ TEST(ServerEndToEnd, ALogThatCannotBeOpenedIsReportedOnceAndTheServerStillServes
 }
 
 TEST(ServerEndToEnd, StartTextsComeInTheirOrder) {
-    ServerProcess server;
+    QuickServer server;
     ASSERT_TRUE(started_and_listening(server));
     SceneClient scene(scene_port);
     ASSERT_TRUE(scene.connected());
@@ -289,14 +304,15 @@ TEST(ServerEndToEnd, StartTextsComeInTheirOrder) {
 }
 
 TEST(ServerEndToEnd, ASecondServerCannotBindAndTheFirstGoesOn) {
-    ServerProcess first;
+    QuickServer first;
     ASSERT_TRUE(started_and_listening(first));
     SceneClient scene(scene_port);
     ASSERT_TRUE(scene.connected());
 
-    ServerProcess second;
+    QuickServer second;
     second.start();
-    // The bind failure is shown, then the second server waits ten seconds and exits with 1.
+    // The bind failure is shown, then the second server pauses (a hundredth of its ten seconds
+    // here) and exits with 1.
     EXPECT_EQ(second.waitForExit(20000), 1);
     EXPECT_TRUE(contains(second.console(), "10048")) << second.console();
 
@@ -307,12 +323,12 @@ TEST(ServerEndToEnd, ASecondServerCannotBindAndTheFirstGoesOn) {
 
 TEST(ServerEndToEnd, ARestartedServerBindsAtOnce) {
     {
-        ServerProcess server;
+        QuickServer server;
         ASSERT_TRUE(started_and_listening(server));
         expect_a_step_served();
         stop_in_order(server);
     }
-    ServerProcess again;
+    QuickServer again;
     // Bound at once: the old server's connections winding down do not hold the port.
     ASSERT_TRUE(started_and_listening(again));
     SceneClient scene(scene_port);
@@ -325,7 +341,7 @@ TEST(ServerEndToEnd, ARestartedServerBindsAtOnce) {
 }
 
 TEST(ServerEndToEnd, ScenesThatReconnectAgainAndAgainDoNotExhaustDescriptors) {
-    ServerProcess server;
+    QuickServer server;
     ASSERT_TRUE(started_and_listening(server));
     {
         SceneClient first(scene_port);
@@ -349,14 +365,13 @@ TEST(ServerEndToEnd, ScenesThatReconnectAgainAndAgainDoNotExhaustDescriptors) {
 // Soundness under early signals, exhausted descriptors and many threads writing. The server with
 // its test seams runs exactly the server program's code.
 
-// Once the seamed server's accept thread is held: a console event, then the release after the
-// run routine has seen the event (it looks once a second) and before the three seconds that it
-// pauses after tearing the server down are over. The server must end in order, with no
+// Once the seamed server's accept thread is held: a console event, then the release once the
+// server has gone on for the time without ending. The server must then end in order, with no
 // sanitizer finding.
-void signal_while_held_and_expect_an_orderly_end(ServerProcess& server) {
+void signal_while_held_and_expect_an_orderly_end(ServerProcess& server, int heldMs) {
     ASSERT_TRUE(server.waitForFile("held", start_timeout_ms)) << server.console();
     server.signal(SIGTERM);
-    EXPECT_EQ(server.waitForExit(1500), -1);
+    EXPECT_EQ(server.waitForExit(heldMs), -1);
     server.createFile("release");
     EXPECT_EQ(server.waitForExit(10000), 0) << server.console();
     EXPECT_FALSE(contains(server.console(), "ERROR")) << server.console();
@@ -366,9 +381,10 @@ void signal_while_held_and_expect_an_orderly_end(ServerProcess& server) {
 // the local host) must not free what that thread still uses: the server waits until the start-up
 // is over, makes no controller, and ends in order.
 TEST(ServerEndToEnd, AConsoleEventWhileTheAcceptThreadStartsUpEndsTheServerInOrder) {
-    ServerProcess server(QUINDEL_SEAMED_SERVER_PATH);
+    QuickServer server;
     server.start({"hold-start"});
-    signal_while_held_and_expect_an_orderly_end(server);
+    // The run routine looks every 10 ms here: it has seen the event many times over.
+    signal_while_held_and_expect_an_orderly_end(server, 300);
     const std::string log = server.file("server.log");
     EXPECT_TRUE(contains(log, "server is waiting for client calls ... ")) << log;
     EXPECT_EQ(count_of(log, "Execution time: "), 1u) << log;
@@ -376,16 +392,45 @@ TEST(ServerEndToEnd, AConsoleEventWhileTheAcceptThreadStartsUpEndsTheServerInOrd
 
 // A console event while the accept thread hands a connection over (held between the accept and
 // the handover): the connection gets no client thread, and nothing is used after it is freed.
+// The server runs with its real pauses: the release comes after the run routine has seen the
+// event (it looks once a second) and torn the server down, within the three seconds that it
+// pauses after that.
 TEST(ServerEndToEnd, AConsoleEventDuringAHandoverLeavesTheConnectionUnservedAndEndsInOrder) {
     ServerProcess server(QUINDEL_SEAMED_SERVER_PATH);
     server.start({"hold-handover"});
     ASSERT_EQ(server.waitUntilListening(start_timeout_ms), "");
     SceneClient scene(scene_port);
     ASSERT_TRUE(scene.connected());
-    signal_while_held_and_expect_an_orderly_end(server);
+    signal_while_held_and_expect_an_orderly_end(server, 1500);
     scene.send(scene_frame(5));
-    EXPECT_TRUE(scene.silentFor(200));
+    EXPECT_TRUE(scene.closedUnansweredWithin(5000));
     EXPECT_FALSE(contains(server.file("server.log"), "is connected!"));
+}
+
+// The real lengths of the orderly end's pauses (the seamed server without short pauses runs the
+// program's own). The accept thread writes "held" as the run routine begins to look for the
+// shutdown flag once a second; the server listens and gets the console event within that first
+// second. The run routine sees it at the end of the second, finds the server drained, tears it
+// down and pauses three seconds: the end comes four seconds after "held", give or take the
+// moments in which the files are seen.
+TEST(ServerEndToEnd, TheOrderlyEndLooksOnceASecondAndPausesThreeSeconds) {
+    ServerProcess server(QUINDEL_SEAMED_SERVER_PATH);
+    server.start({"hold-start"});
+    ASSERT_TRUE(server.waitForFile("held", start_timeout_ms)) << server.console();
+    const auto held = std::chrono::steady_clock::now();
+    server.createFile("release");
+    ASSERT_EQ(server.waitUntilListening(start_timeout_ms), "");
+    server.signal(SIGTERM);
+    // The whole seconds that must pass before the run routine sees the event: at least one.
+    const auto signalled = std::chrono::steady_clock::now() - held;
+    const auto seconds =
+        std::max<long>(1, std::chrono::ceil<std::chrono::seconds>(signalled).count());
+    EXPECT_EQ(server.waitForExit(10000), 0) << server.console();
+    const auto ended = std::chrono::steady_clock::now() - held;
+    EXPECT_GE(ended, std::chrono::milliseconds(seconds * 1000 + 3000 - 100))
+        << "signalled after " << signalled.count() << " ns";
+    EXPECT_LT(ended, std::chrono::milliseconds(seconds * 1000 + 3000 + 1500))
+        << "signalled after " << signalled.count() << " ns";
 }
 
 // The server with its descriptor limit set before it starts.
@@ -412,7 +457,7 @@ TEST(ServerEndToEnd, TheServerRaisesItsSoftDescriptorLimitToTheHardLimit) {
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &own), 0);
     const rlim_t hard = std::min<rlim_t>(own.rlim_max, 4096);
     ASSERT_GT(hard, 64u);
-    ServerProcess server(QUINDEL_SEAMED_SERVER_PATH);
+    QuickServer server;
     server.start({descriptor_limits(64, hard)});
     ASSERT_EQ(server.waitUntilListening(start_timeout_ms), "");
     EXPECT_EQ(shown_descriptor_limits(server),
@@ -424,7 +469,7 @@ TEST(ServerEndToEnd, TheServerRaisesItsSoftDescriptorLimitToTheHardLimit) {
 // descriptors, 100 scenes that quit one after another are each acknowledged, and the server
 // then still serves.
 TEST(ServerEndToEnd, ScenesThatQuitGiveTheirDescriptorsBack) {
-    ServerProcess server(QUINDEL_SEAMED_SERVER_PATH);
+    QuickServer server;
     server.start({descriptor_limits(64, 64)});
     ASSERT_EQ(server.waitUntilListening(start_timeout_ms), "");
     int acknowledged = 0;
@@ -459,7 +504,7 @@ int idle_peer() {
 // Peers that take every descriptor that the server has: the exhaustion is reported once, the
 // server does not stop accepting, and once the peers have left a new scene is served.
 TEST(ServerEndToEnd, IdlePeersPastTheDescriptorLimitDoNotStopTheServer) {
-    ServerProcess server(QUINDEL_SEAMED_SERVER_PATH);
+    QuickServer server;
     server.start({descriptor_limits(64, 64)});
     ASSERT_EQ(server.waitUntilListening(start_timeout_ms), "");
     {
@@ -496,7 +541,7 @@ TEST(ServerEndToEnd, IdlePeersPastTheDescriptorLimitDoNotStopTheServer) {
 // three failures on the console) and leave, all at once: every line of "server.log" and of the
 // console is whole, and every report keeps its lines together.
 TEST(ServerEndToEnd, ManyScenesAtOnceLeaveEveryLineWhole) {
-    ServerProcess server;
+    QuickServer server;
     ASSERT_TRUE(started_and_listening(server));
     constexpr int threads = 8;
     constexpr int scenes_per_thread = 8;
@@ -571,7 +616,7 @@ TEST(ServerEndToEnd, ManyScenesAtOnceLeaveEveryLineWhole) {
 // controller's first step, the warm-up, the main work with the net's predictions, and a save
 // whose message the keyboard thread's redraws end.
 TEST(ServerEndToEnd, TheServerSteersTheRobotStepByStep) {
-    ServerProcess server;
+    QuickServer server;
     ASSERT_TRUE(started_and_listening(server));
     SceneClient scene(scene_port);
     ASSERT_TRUE(scene.connected());
@@ -651,7 +696,7 @@ std::vector<std::string> framed_lines(const std::string& log) {
 // data file twelve lines with output 0's prediction and no outputs 1 and 2, and the controller's
 // test-series file twelve lines of its inputs and levels.
 TEST(ServerEndToEnd, TwelveStepsWriteTheDataFileAndTheTestSeriesFile) {
-    ServerProcess server;
+    QuickServer server;
     ASSERT_TRUE(started_and_listening(server));
     {
         SceneClient scene(scene_port);
@@ -688,7 +733,7 @@ TEST(ServerEndToEnd, TwelveStepsWriteTheDataFileAndTheTestSeriesFile) {
 // The scene's exit button ends the program in order: its step still sets the wheels and is
 // answered, then the server ends without a console event.
 TEST(ServerEndToEnd, TheExitButtonEndsTheServerInOrder) {
-    ServerProcess server;
+    QuickServer server;
     ASSERT_TRUE(started_and_listening(server));
     {
         SceneClient scene(scene_port);
@@ -699,8 +744,9 @@ TEST(ServerEndToEnd, TheExitButtonEndsTheServerInOrder) {
         ASSERT_TRUE(served(seen));
         EXPECT_EQ(seen.wheels, (std::array<double, 4>{0.0, 0.0, 0.0, 0.0}));
         EXPECT_EQ(seen.state_text(), "MOTORS OFF");
-        // The client thread ends with its controller, and nothing more is said.
-        EXPECT_TRUE(scene.silentFor(500));
+        // The client thread ends with its controller and closes the connection; nothing more is
+        // said.
+        EXPECT_TRUE(scene.closedUnansweredWithin(5000));
     }
     EXPECT_EQ(server.waitForExit(10000), 0) << server.console();
     const std::string log = server.file("server.log");

@@ -132,8 +132,10 @@ class TerminalServer {
             return "tmux cannot be run (exit code " + std::to_string(version.exit_code) +
                    "); scripts/install-deps.sh installs it";
         }
-        const std::string command = "cd '" + directory_ + "' && '" + QUINDEL_SERVER_PATH +
-                                    "' > console.txt 2>&1; echo $? > exit_code";
+        // The seamed server with its pauses shortened: the end after the exit button takes
+        // milliseconds.
+        const std::string command = "cd '" + directory_ + "' && '" + QUINDEL_SEAMED_SERVER_PATH +
+                                    "' short-pauses > console.txt 2>&1; echo $? > exit_code";
         const tmux_result started = run_tmux(
             socket_, {"new-session", "-d", "-s", "screen", "-x", std::to_string(size_.columns),
                       "-y", std::to_string(size_.rows), command});

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <iostream>
@@ -171,14 +172,17 @@ TEST_F(MyTcpSocketTest, OptionSettersChangeWhatTheSocketReports) {
     EXPECT_FALSE(socket->getReuseAddr());
 }
 
-TEST(MyTcpSocketDeathTest, FatalFailureReportsPausesAndExitsWithCode1) {
+// The pause is the real one of ten seconds: the death test's child runs the default ending.
+TEST(MyTcpSocketDeathTest, FatalFailureReportsPausesTenSecondsAndExitsWithCode1) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto start = std::chrono::steady_clock::now();
     EXPECT_EXIT(
         {
             std::cout.rdbuf(std::cerr.rdbuf());
             failFatally(myException(0, "Error: calling WSAStartup()"));
         },
         testing::ExitedWithCode(1), "error message: Error: calling WSAStartup\\(\\)");
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(10000));
 }
 
 TEST(MyTcpSocketDeathTest, CleanUpWithoutStartUpIsFatal) {
