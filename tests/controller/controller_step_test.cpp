@@ -514,45 +514,59 @@ void press(controller_test::controller_session& session, scene_button b) {
 }
 
 // A net file read back is the net of the save with its rings, lines and predicted cells' values
-// cleared; from then on save, load and save give the same bytes.
-TEST_F(ControllerStep, ANetTrainedForAThousandStepsSavesLoadsAndSavesTheSameBytes) {
-    // A thousand steps of learning. A decision's search is by far the slowest work of a step
-    // (thousands of evaluations of the net), so commands force the motion in nine steps of ten,
-    // which the net learns without a search: left turns, straight on, right turns, and straight
-    // on again in the step before every tenth, which the net decides. That keeps the test to
-    // about a hundred decisions.
+// cleared; from then on save, load and save give the same bytes. The net learns for the steps
+// first. A decision's search is by far the slowest work of a step (thousands of evaluations of
+// the net), so commands force the motion in nine steps of ten, which the net learns without a
+// search: left turns, straight on, right turns, and straight on again in the step before every
+// tenth, which the net decides.
+void expect_saves_loads_and_saves_the_same_bytes_after(controller_test::controller_session& session,
+                                                       int steps) {
     const int32_t forced[9] = {7, 7, 7, 8, 9, 9, 8, 8, 8};
     int decisions = 0;
-    for (int k = 0; k < 1000; ++k) {
+    for (int k = 0; k < steps; ++k) {
         if (k % 10 != 9) {
-            command(forced[k % 10]);
+            session.command(forced[k % 10]);
         } else if (k >= 10) {
             // Straight on leaves the decision pending: this step searches.
-            EXPECT_TRUE(controller().decision_pending) << k;
+            EXPECT_TRUE(session.controller().decision_pending) << k;
             ++decisions;
         }
-        step();
+        session.step();
     }
-    EXPECT_EQ(decisions, 99);
-    press(session(), save_button);
+    EXPECT_EQ(decisions, steps / 10 - 1);
+    press(session, save_button);
     const std::string first = file_bytes(default_net_file);
     std::filesystem::copy_file(default_net_file, "first.dat");
-    press(session(), load_button);
-    press(session(), save_button);
+    press(session, load_button);
+    press(session, save_button);
     const std::string second = file_bytes(default_net_file);
-    press(session(), load_button);
-    press(session(), save_button);
+    press(session, load_button);
+    press(session, save_button);
     const std::string third = file_bytes(default_net_file);
     ASSERT_FALSE(first.empty());
     EXPECT_TRUE(second == third) << second.size() << " and " << third.size() << " bytes";
 
     // The first file, loaded with the clearing that follows every load, saves as the second.
-    with_controller([](QuindelController_Server&) {
+    session.with_controller([](QuindelController_Server&) {
         ASSERT_TRUE(net_instance->load_net_and_clear("first.dat", true));
         net_instance->save_net("first_cleared.dat");
     });
     EXPECT_TRUE(file_bytes("first_cleared.dat") == second);
 }
+
+// A hundred and twenty steps: eleven decisions.
+TEST_F(ControllerStep, ANetTrainedForAHundredStepsSavesLoadsAndSavesTheSameBytes) {
+    expect_saves_loads_and_saves_the_same_bytes_after(session(), 120);
+}
+
+#if !defined(__SANITIZE_ADDRESS__)
+// The same after a thousand steps (ninety-nine decisions), in the optimised build only: the
+// property does not grow with the steps, but a longer history of learning meets more of the
+// net's lists.
+TEST_F(ControllerStep, ANetTrainedForAThousandStepsSavesLoadsAndSavesTheSameBytes) {
+    expect_saves_loads_and_saves_the_same_bytes_after(session(), 1000);
+}
+#endif
 
 // --- checks that need the process as it started: the buttons' stored values, the shutdown flag
 
