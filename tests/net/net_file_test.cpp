@@ -7,7 +7,6 @@
 #include <boost/archive/binary_oarchive.hpp>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -317,7 +316,6 @@ TEST_F(NetFile, DamagedFilesLoadAsFailedLoadsOrCheckedNetsWithNothingLeftBehind)
     const int64_t empty_net_blocks = live_block_count();
 
     std::mt19937 random(2718u);
-    const auto start = std::chrono::steady_clock::now();
     for (int k = 0; k < 600; ++k) {
         {
             std::string damaged = whole;
@@ -343,9 +341,6 @@ TEST_F(NetFile, DamagedFilesLoadAsFailedLoadsOrCheckedNetsWithNothingLeftBehind)
         EXPECT_EQ(live_block_count(), empty_net_blocks) << k;
         EXPECT_TRUE(thread_allocation_hints_are_defaults()) << k;
         EXPECT_EQ(flexi_semaphore.entryCount(), 0) << k;
-        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(20)) {
-            break;
-        }
     }
 }
 

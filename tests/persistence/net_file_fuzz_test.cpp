@@ -1,14 +1,16 @@
-// A saved net cut short at many offsets and changed at random bytes, from a fixed seed: each file
-// is either refused, leaving no block behind, or loads into a net that saves, loads again and
-// saves to the same bytes, and is released without a block left behind. The loops stop early
-// when their time is up (the sanitizer build runs fewer cases of the same sequence).
+// A saved net cut short at many offsets and changed at random bytes, from a fixed seed and in a
+// fixed number of cases (the same cases on every run): each file is either refused, leaving no
+// block behind, or loads into a net that saves, loads again and saves to the same bytes, and is
+// released without a block left behind. Most changes hit the bytes that carry the file's
+// structure (class ids, tracking and version bytes, object ids, counts) rather than its values.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
+#include <iterator>
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "net/pipeline_roots.h"
 #include "persistence/net_passes.h"
@@ -23,10 +25,9 @@ namespace {
 using persistence::net_roots;
 using persistence_test::release;
 using persistence_test::save;
-using clock_type = std::chrono::steady_clock;
 
-// The time each loop may take.
-constexpr std::chrono::seconds loop_budget{20};
+// The archive's header: its length-prefixed signature, library version and type sizes.
+constexpr std::size_t header_size = 35;
 
 // Loads the bytes; a net that loads must save, load and save again to the same bytes. Returns
 // whether the bytes loaded. Leaves no block behind either way.
@@ -86,9 +87,51 @@ class NetFileFuzz : public testing::Test {
     std::string file;
 };
 
+uint32_t word_at(const std::string& bytes, std::size_t at) {
+    uint32_t word = 0;
+    for (std::size_t k = 0; k < 4 && at + k < bytes.size(); ++k) {
+        word |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[at + k])) << (8 * k);
+    }
+    return word;
+}
+
+// The bytes that may carry the file's structure, as far as the bytes show it: the header's, the
+// low bytes of every little-endian word that holds a small number (a class id, an object id, a
+// count; the values are floats of 1e-3 and more, or zero), and every 1 followed by a 0 (a
+// tracking byte and its version byte). About a fifth of the file.
+std::vector<std::size_t> structural_positions(const std::string& bytes) {
+    std::vector<std::size_t> positions;
+    for (std::size_t at = 0; at < header_size && at < bytes.size(); ++at) {
+        positions.push_back(at);
+    }
+    for (std::size_t at = header_size; at < bytes.size(); ++at) {
+        const uint32_t word = word_at(bytes, at);
+        const bool small_number = word >= 1 && word <= 0xFFFF;
+        const bool tracked_class = (word & 0xFFFF) == 1;
+        if (small_number || tracked_class) {
+            positions.push_back(at);
+        }
+    }
+    return positions;
+}
+
+// A new value for a structural byte: the edges of counts and ids, its neighbours, or any byte.
+char structural_change(char old, std::mt19937& random) {
+    const auto byte = static_cast<uint8_t>(old);
+    const uint8_t choices[] = {0x00,
+                               0x01,
+                               0x02,
+                               0x7F,
+                               0x80,
+                               0xFF,
+                               static_cast<uint8_t>(byte + 1),
+                               static_cast<uint8_t>(byte - 1)};
+    const std::size_t pick = random() % (std::size(choices) + 1);
+    return static_cast<char>(pick < std::size(choices) ? choices[pick] : random());
+}
+
 TEST_F(NetFileFuzz, EveryTruncationIsRefusedWithoutALeak) {
     ASSERT_TRUE(load_and_check(file, "whole", file.size()));
-    const auto start = clock_type::now();
     std::vector<std::size_t> cuts;
     for (std::size_t n = 0; n < 600 && n < file.size(); ++n) {
         cuts.push_back(n);
@@ -97,42 +140,38 @@ TEST_F(NetFileFuzz, EveryTruncationIsRefusedWithoutALeak) {
         cuts.push_back(n);
     }
     cuts.push_back(file.size() - 1);
-    int cases = 0;
     for (std::size_t n : cuts) {
         EXPECT_FALSE(load_and_check(file.substr(0, n), "cut at", n));
-        ++cases;
-        if (clock_type::now() - start > loop_budget) {
-            break;
-        }
     }
-    RecordProperty("cases", cases);
 }
 
 TEST_F(NetFileFuzz, RandomByteChangesAreRefusedOrLoadIntoACheckedNet) {
+    const std::vector<std::size_t> structural = structural_positions(file);
+    ASSERT_FALSE(structural.empty());
     std::mt19937 random(31337u);
-    const auto start = clock_type::now();
-    int cases = 0;
+    constexpr int cases = 1200;
     int refusals = 0;
-    for (; cases < 4000; ++cases) {
+    for (int n = 0; n < cases; ++n) {
         std::string changed = file;
         const int bytes = 1 + static_cast<int>(random() % 4);
         std::size_t first = 0;
         for (int k = 0; k < bytes; ++k) {
-            // Every other case changes bytes past the header only, where the structure lies.
-            const std::size_t span = changed.size() - (cases % 2 == 0 ? 35 : 0);
-            const std::size_t at = changed.size() - span + random() % span;
-            changed[at] = static_cast<char>(random() % 4 == 0 ? 0xFF : random());
+            std::size_t at = 0;
+            if (n % 4 < 3) {
+                // Three cases of four change the structure's bytes.
+                at = structural[random() % structural.size()];
+                changed[at] = structural_change(changed[at], random);
+            } else {
+                // The fourth changes any byte, the header's too.
+                at = random() % changed.size();
+                changed[at] = static_cast<char>(random() % 4 == 0 ? 0xFF : random());
+            }
             first = k == 0 ? at : first;
         }
         if (!load_and_check(changed, "change at", first)) {
             ++refusals;
         }
-        if (clock_type::now() - start > loop_budget) {
-            break;
-        }
     }
-    RecordProperty("cases", cases);
-    RecordProperty("refusals", refusals);
     EXPECT_GT(refusals, 0);
     EXPECT_LT(refusals, cases);
 }
