@@ -17,6 +17,7 @@
 #include "platform/wait.h"
 #include "runtime/my_thread.h"
 #include "server/process_state.h"
+#include "tests/blocked_thread.h"
 #include "tests/controller/served_controller.h"
 #include "tests/fresh_process.h"
 #include "tests/runtime/flexi_probe.h"
@@ -185,9 +186,13 @@ TEST_F(ControllerLifeCycle, ResetTakesTheNetExistSemaphoreBeforeTheNetsLock) {
     QuindelController_Server& c = make_reset_controller();
     ai::operant_net* old_net = net_instance;
     netExistSemaphore->wait();
-    std::thread reset([&c] { c.reset_controller(); });
-    platform::sleep_ms(100);
+    std::atomic<pid_t> resetting{0};
+    std::thread reset([&c, &resetting] {
+        resetting = this_thread_id();
+        c.reset_controller();
+    });
     // Waiting for "net_exist_semaphore", the reset holds nothing and has deleted nothing.
+    EXPECT_TRUE(waits_within(resetting, 5000));
     EXPECT_TRUE(freeForOthers());
     EXPECT_EQ(net_instance, old_net);
     netExistSemaphore->release();
@@ -201,11 +206,13 @@ TEST_F(ControllerLifeCycle, TheDestructorWaitsForTheNetExistSemaphoreBeforeTeari
     netExistSemaphore->wait();
     Controller_Server* doomed = controller.release();
     std::atomic<bool> deleted{false};
+    std::atomic<pid_t> deleting{0};
     std::thread deleter([&] {
+        deleting = this_thread_id();
         delete doomed;
         deleted = true;
     });
-    platform::sleep_ms(100);
+    EXPECT_TRUE(waits_within(deleting, 5000));
     EXPECT_FALSE(deleted);
     EXPECT_NE(net_instance, nullptr);
     EXPECT_TRUE(freeForOthers());

@@ -22,6 +22,8 @@ TEST(ControllerTables, EachStateHasItsWheelsAndItsText) {
         const char* text;
         wheel_velocities wheels;
     } rows[] = {
+        // 1.9999999552965164 and 114.99999761581421 are the doubles of the floats 0.02 and 1.15
+        // times 100 (the step sets the speed factor 1.15 before the wheels).
         {0, "TURN_LEFT", {-1.9999999552965164, -1.9999999552965164, -115.0, -115.0}},
         {1, "STRAIGHT", {75.0, 75.0, -75.0, -75.0}},
         {2, "TURN_RIGHT", {114.99999761581421, 115.0, 1.9999999552965164, 1.9999999552965164}},
@@ -39,9 +41,6 @@ TEST(ControllerTables, EachStateHasItsWheelsAndItsText) {
     }
     // The turning wheels follow the speed factor, in single precision: 1.0 × -100.
     EXPECT_EQ(wheel_velocities_of(0, 1.0f)[3], -100.0);
-    // The doubles of the floats 0.02 × 100 and 1.15 × 100 (the step sets 1.15 before the wheels).
-    EXPECT_EQ(static_cast<double>(0.02f) * 100.0, 1.9999999552965164);
-    EXPECT_EQ(static_cast<double>(1.15f) * 100.0, 114.99999761581421);
 }
 
 TEST(ControllerTables, ATextIsCutToWhatTheSceneSees) {

@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <cfloat>
-#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -19,6 +18,7 @@
 #include "runtime/memory_manager.h"
 #include "runtime/my_exception.h"
 #include "runtime/my_flexi_semaphore.h"
+#include "tests/blocked_thread.h"
 
 namespace {
 
@@ -195,15 +195,17 @@ TEST_F(NetObject, LockedOperationsWaitWhileAnotherThreadHoldsTheNetLock) {
     };
     for (const auto& op : operations) {
         std::atomic<bool> done{false};
+        std::atomic<pid_t> waiting{0};
         std::thread other;
         {
             myFlexiSemaphoreLock held;
             op.run(*net);  // the holder does not wait for itself
             other = std::thread([&] {
+                waiting = this_thread_id();
                 op.run(*net);
                 done = true;
             });
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            EXPECT_TRUE(waits_within(waiting, 5000)) << op.name;
             EXPECT_FALSE(done.load()) << op.name;
         }
         other.join();

@@ -11,6 +11,7 @@
 
 #include "runtime/allocation_hints.h"
 #include "runtime/my_exception.h"
+#include "tests/blocked_thread.h"
 #include "tests/fresh_process.h"
 #include "tests/runtime/flexi_probe.h"
 
@@ -77,15 +78,18 @@ TEST(MyFlexiSemaphore, ASecondThreadBlocksUntilTheHolderIsOut) {
     flexi_lock();
     std::atomic<bool> entered{false};
     std::atomic<int> countInside{-1};
+    std::atomic<pid_t> waiting{0};
     std::thread second([&] {
+        waiting = this_thread_id();
         flexi_lock();
         entered = true;
         countInside = flexi_semaphore.entryCount();
         flexi_unlock();
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(waits_within(waiting, 5000));
     EXPECT_FALSE(entered.load());
     flexi_unlock();
+    // One of the two holds is out: the second thread must go on waiting.
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_FALSE(entered.load());
     flexi_unlock();
@@ -128,14 +132,16 @@ TEST(MyFlexiSemaphoreLock, AnExceptionLeavesNothingHeldAndANestedGuardNeitherWai
 
 TEST(MyFlexiSemaphoreLock, AGuardOnAnotherThreadWaitsUntilTheHoldersGuardEnds) {
     std::atomic<bool> entered{false};
+    std::atomic<pid_t> waiter{0};
     std::thread second;
     {
         myFlexiSemaphoreLock held;
         second = std::thread([&] {
+            waiter = this_thread_id();
             myFlexiSemaphoreLock waiting;
             entered = true;
         });
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_TRUE(waits_within(waiter, 5000));
         EXPECT_FALSE(entered.load());
     }
     second.join();

@@ -3,13 +3,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <thread>
+
+#include "tests/blocked_thread.h"
 
 namespace {
 
@@ -181,8 +183,13 @@ TEST_F(MyLogTest, AHeldLineIsNotBrokenByAnotherThreadsText) {
         {
             const auto line = log.holdLine();
             log.writeText("start ... ");
-            other = std::thread([&log] { log.writeText("other\n"); });
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::atomic<pid_t> writing{0};
+            other = std::thread([&log, &writing] {
+                writing = this_thread_id();
+                log.writeText("other\n");
+            });
+            // The other thread's text waits for the held line.
+            EXPECT_TRUE(waits_within(writing, 5000));
             log.writeText("successful\n");
         }
         other.join();

@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <cfloat>
-#include <chrono>
 #include <cstdint>
 #include <string>
 #include <thread>
@@ -14,6 +13,7 @@
 #include "net/records/element_records.h"
 #include "runtime/allocation_hints.h"
 #include "runtime/my_flexi_semaphore.h"
+#include "tests/blocked_thread.h"
 #include "tests/runtime/flexi_probe.h"
 
 namespace {
@@ -133,15 +133,17 @@ TEST(ClassifierAppendLock, AnAppendAndAnotherHolderOfTheLockExcludeEachOther) {
     pipelines::futureline_element<13> target;
     std::atomic<bool> appended{false};
     std::atomic<int32_t> count_after{-1};
+    std::atomic<pid_t> appending{0};
     std::thread appender;
     {
         myFlexiSemaphoreLock held;
         appender = std::thread([&] {
+            appending = this_thread_id();
             list.emplace_back_locked(&target);
             appended = true;
             count_after = flexi_semaphore.entryCount();
         });
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_TRUE(waits_within(appending, 5000));
         EXPECT_FALSE(appended.load());
         EXPECT_EQ(list.count, 0);  // nothing allocated while the holder is in
     }
