@@ -9,6 +9,7 @@
 #include "net/records/element_records.h"
 #include "persistence/archive_parts.h"
 #include "persistence/container_serialization.h"
+#include "persistence/net_archive.h"
 #include "persistence/record_serialization.h"
 
 namespace persistence {

@@ -18,10 +18,15 @@
 #include <istream>
 #include <ostream>
 
-#include "persistence/net_archive.h"
 #include "persistence/net_roots.h"
 
 namespace persistence {
+
+// The archive pair of the net file (persistence/net_archive.h): the passes take them by
+// reference, so that the callers of the whole-file functions below need not compile the archive
+// library.
+class net_oarchive;
+class net_iarchive;
 
 // The roots pass on save: the serialize prologue, then the four root pointers, each followed at
 // once by its root in full. REQUIRES: all four roots exist.
