@@ -157,9 +157,9 @@ TEST(ServerEndToEnd, AnIdleSceneHoldsTheShutdownUntilItSpeaks) {
     scene.send(scene_frame(7, {9, 9, 9}));
     ASSERT_EQ(scene.receive(12), acknowledgement);
     server.signal(SIGTERM);
-    // Its client thread waits in its receive, so the run routine keeps polling (a server without
-    // the scene would have ended many times over).
-    EXPECT_EQ(server.waitForExit(2500), -1);
+    // Its client thread waits in its receive, so the run routine keeps polling (every 10 ms here:
+    // a server without the scene would have ended many times over).
+    EXPECT_EQ(server.waitForExit(500), -1);
     // The message after the shutdown flag is dropped unanswered, and the thread ends with its
     // connection.
     scene.send(scene_frame(5));
