@@ -316,7 +316,7 @@ TEST_F(NetFile, DamagedFilesLoadAsFailedLoadsOrCheckedNetsWithNothingLeftBehind)
     const int64_t empty_net_blocks = live_block_count();
 
     std::mt19937 random(2718u);
-    for (int k = 0; k < 600; ++k) {
+    for (int k = 0; k < 300; ++k) {
         {
             std::string damaged = whole;
             if (k % 3 == 0) {

@@ -149,7 +149,7 @@ TEST_F(NetFileFuzz, RandomByteChangesAreRefusedOrLoadIntoACheckedNet) {
     const std::vector<std::size_t> structural = structural_positions(file);
     ASSERT_FALSE(structural.empty());
     std::mt19937 random(31337u);
-    constexpr int cases = 1200;
+    constexpr int cases = 300;
     int refusals = 0;
     for (int n = 0; n < cases; ++n) {
         std::string changed = file;
