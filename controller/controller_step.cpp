@@ -4,10 +4,11 @@
 //              ends the step;
 //   display:   a display state holds the step until its countdown has run out and the screen
 //              has shown it;
-//   main work: the pending command, the test-series line, the net's operant and inputs, the
-//              net's passes by mode (the screen's value rows published before and after the
-//              update), the predictions text and the decision; then the data line and the end
-//              of the net's step (a turn's recovery writes its data line and stays in its step);
+//   main work: the pending command and the reference level, the test-series line, the net's
+//              operants; after the warm-up and outside a turn's recovery (which writes its data
+//              line and stays in its step) the net's inputs, its update by mode (the screen's
+//              value rows published before and after it), the predictions text, the decision
+//              and its re-seeding; then the data line and the end of the net's step;
 //   end:       on every path the four wheel velocities of the state and the state's text.
 // Every scene request is one of Controller_Server's, over the connection of the scene being
 // served; a request that fails leaves the step as myException, and its remaining phases do not
@@ -183,42 +184,11 @@ void QuindelController_Server_base<ValueList>::run_main_work() {
     ai::operant_net& net = *net_instance;
     send_switch_off();
     send_switch_on();
-    bool forced = false;
-    bool raised = false;
-    if (controller_state == TURN_RIGHT) {
-        stage_advance = true;
-    }
-    apply_pending_command(forced, raised);
-    if (reference_level > max_reference_level) {
-        raised = true;
-        max_reference_level = reference_level;
-        beep_flag = true;
-    }
-    level_ramp = raised ? 0.0f : level_ramp + approximate_reciprocal(level_period);
-    level_ramp = float_min(float_max(level_ramp, 0.0f), 1.0f);
-    if (raised) {
-        stage_flags[0] = stage_flags[1] = stage_flags[2] = 0.0f;
-        stage_counter = 0;
-        stage_advance = false;
-        stage_raise = false;
-    }
-    input_record inputs{};
-    inputs[0] = stage_flags[0];
-    inputs[1] = stage_flags[1];
-    inputs[2] = stage_flags[2];
-
-    // The turn totals count the step that began turning.
-    if (controller_state == TURN_RIGHT) {
-        right_turn_total = grown_turn_total(right_turn_total);
-    } else if (controller_state == TURN_LEFT) {
-        left_turn_total = grown_turn_total(left_turn_total);
-    }
-    write_test_series_line(inputs, raised);
-
-    net.set_operant_value({operant_value, 1.0f});
-    value_ring.push(reference_level);
-    // The second value has no weight and adds nothing to the previous reference.
-    net.set_operant_reference({value_ring.newest(), 1.0f}, {0.0f, 0.0f});
+    const main_step_flags flags = apply_commands_and_reference_level();
+    const input_record inputs = stage_inputs();
+    count_turn_step();
+    write_test_series_line(inputs, flags.raised);
+    feed_operants(net);
 
     // The first steps only warm the net's values up: no passes.
     if (step_number < warm_up_steps) {
@@ -226,63 +196,128 @@ void QuindelController_Server_base<ValueList>::run_main_work() {
         finish_net_step(net);
         return;
     }
-    // A turn's recovery keeps the motors off and runs no passes, and the net stays in its step.
     if (controller_state == TURN_RECOVERY) {
-        if (recovery_countdown == -1) {
-            recovery_countdown = recovery_steps;
-        }
-        if (--recovery_countdown == 0) {
-            recovery_countdown = -1;
-            controller_state = STOP;
-        }
-        push_and_evaluate_action(controller_state);
-        write_data_line();
-        force_redraw = true;
+        recover_from_turn();
         return;
     }
+    feed_inputs(net, inputs);
+    update_net_by_mode(net, flags.forced);
+    send_switch_off();
+    send_scene_text(predictions_text());
+    decide_motion(net.output_prediction_value(0), flags.forced);
+    close_or_reopen_decision(push_and_evaluate_action(controller_state));
+    finish_net_step(net);
+}
 
+template <class ValueList>
+typename QuindelController_Server_base<ValueList>::main_step_flags
+QuindelController_Server_base<ValueList>::apply_commands_and_reference_level() {
+    main_step_flags flags;
+    // A right turn under way when the main work begins moves the stage cycle on when it ends.
+    if (controller_state == TURN_RIGHT) {
+        stage_advance = true;
+    }
+    apply_pending_command(flags.forced, flags.raised);
+    if (reference_level > max_reference_level) {
+        flags.raised = true;
+        max_reference_level = reference_level;
+        beep_flag = true;
+    }
+    level_ramp = flags.raised ? 0.0f : level_ramp + approximate_reciprocal(level_period);
+    level_ramp = float_min(float_max(level_ramp, 0.0f), 1.0f);
+    // A raised level starts the stage cycle again.
+    if (flags.raised) {
+        stage_flags[0] = stage_flags[1] = stage_flags[2] = 0.0f;
+        stage_counter = 0;
+        stage_advance = false;
+        stage_raise = false;
+    }
+    return flags;
+}
+
+template <class ValueList>
+input_record QuindelController_Server_base<ValueList>::stage_inputs() const {
+    input_record inputs{};
+    inputs[0] = stage_flags[0];
+    inputs[1] = stage_flags[1];
+    inputs[2] = stage_flags[2];
+    return inputs;
+}
+
+template <class ValueList>
+void QuindelController_Server_base<ValueList>::count_turn_step() {
+    // The turn totals count the step that began turning.
+    if (controller_state == TURN_RIGHT) {
+        right_turn_total = grown_turn_total(right_turn_total);
+    } else if (controller_state == TURN_LEFT) {
+        left_turn_total = grown_turn_total(left_turn_total);
+    }
+}
+
+template <class ValueList>
+void QuindelController_Server_base<ValueList>::feed_operants(ai::operant_net& net) {
+    net.set_operant_value({operant_value, 1.0f});
+    value_ring.push(reference_level);
+    // The second value has no weight and adds nothing to the previous reference.
+    net.set_operant_reference({value_ring.newest(), 1.0f}, {0.0f, 0.0f});
+}
+
+template <class ValueList>
+void QuindelController_Server_base<ValueList>::recover_from_turn() {
+    if (recovery_countdown == -1) {
+        recovery_countdown = recovery_steps;
+    }
+    if (--recovery_countdown == 0) {
+        recovery_countdown = -1;
+        controller_state = STOP;
+    }
+    push_and_evaluate_action(controller_state);
+    write_data_line();
+    force_redraw = true;
+}
+
+template <class ValueList>
+void QuindelController_Server_base<ValueList>::feed_inputs(ai::operant_net& net,
+                                                           const input_record& inputs) {
     history_ring.push(inputs);
     net.set_pipeline_inputs<8>(history_ring.newest().data());
     net.net_level2_pass();
     publish_rows_before_update();
+}
 
-    if (mode == MODE_LEARN || forced) {
-        if (decision_pending) {
-            net.update_step();
-        }
-        net.update_output_lines_pass();
-        if (forced) {
-            decision_pending = true;
-            push_and_evaluate_action(controller_state);
-        } else if (decision_pending) {
-            net.anneal_inputs(&energy_trace_table, dead_zone_callback);
-        }
-    } else {
-        net.update_output_lines_pass();
-        if (decision_pending) {
-            net.anneal_inputs(&energy_trace_table, dead_zone_callback);
-        }
+template <class ValueList>
+void QuindelController_Server_base<ValueList>::update_net_by_mode(ai::operant_net& net,
+                                                                  bool forced) {
+    // Learning, and a forced motion in either mode, first let the net learn from the step of the
+    // decision that was pending; predicting does not.
+    if ((mode == MODE_LEARN || forced) && decision_pending) {
+        net.update_step();
+    }
+    net.update_output_lines_pass();
+    if (forced) {
+        // The forced motion is the decision: the action table teaches it at once.
+        decision_pending = true;
+        push_and_evaluate_action(controller_state);
+    } else if (decision_pending) {
+        net.anneal_inputs(&energy_trace_table, dead_zone_callback);
     }
     net.collect_io_records(io_records);
     publish_rows_after_update();
+}
 
-    send_switch_off();
-    send_scene_text(predictions_text());
-
-    const float output_value = net.output_prediction_value(0);
+template <class ValueList>
+void QuindelController_Server_base<ValueList>::decide_motion(float output_value, bool forced) {
     if (decision_pending) {
-        decision_value = output_value / 1.0f;
+        decision_value = output_value;
         decision_pending = false;
     }
     if (!forced) {
-        // NaN is neither below nor above the dead zone: straight on.
+        // NaN is neither below nor above the dead zone: straight on. A re-seeded decision value
+        // keeps a turn going.
         controller_state = decision_value < -dead_zone  ? TURN_LEFT
                            : decision_value > dead_zone ? TURN_RIGHT
                                                         : STRAIGHT;
     }
-    speed_factor = 1.0f;
-    close_or_reopen_decision(push_and_evaluate_action(controller_state));
-    finish_net_step(net);
 }
 
 template <class ValueList>
@@ -399,9 +434,6 @@ void QuindelController_Server_base<ValueList>::end_step() {
     int32_t handles[wheel_count];
     for (int32_t wheel = 0; wheel < wheel_count; ++wheel) {
         handles[wheel] = get_write_handle(wheel_paths[wheel]);
-    }
-    if (speed_factor > 1.0f) {
-        speed_factor = 1.0f;
     }
     speed_factor = turn_speed_factor;
     const int32_t state = controller_state;

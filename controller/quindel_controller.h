@@ -248,8 +248,40 @@ class QuindelController_Server_base : public Controller_Server {
 
     // Shows the display state's message: the state, its countdown, and a redraw forced.
     void enter_display_state(int32_t state);
+
+    // What the start of a main step made of it: a motion forced by command 7, 8 or 9; the
+    // reference level raised (command 6, or a new maximum).
+    struct main_step_flags {
+        bool forced = false;
+        bool raised = false;
+    };
+
+    // The phases of the main work, in their order (run_main_work):
+    // The pending command and the reference level: a right turn under way marks the stage
+    // cycle's advance; the command applied; a new maximum level beeps; the level ramp grows,
+    // or restarts at 0 with the stage cycle when the level was raised.
+    main_step_flags apply_commands_and_reference_level();
     // Applies the pending command and clears it; sets forced for 7, 8, 9 and raised for 6.
     void apply_pending_command(bool& forced, bool& raised);
+    // The net's inputs of this step: the stage flags A, B, C, then zeros.
+    quindel::input_record stage_inputs() const;
+    // A turning step adds to its direction's turn total.
+    void count_turn_step();
+    // The operant's value and its reference (the reference level through the value ring).
+    void feed_operants(ai::operant_net& net);
+    // A recovery step: the countdown (a stop when it runs out), the action taught, the data
+    // line; no passes, and the net stays in its step.
+    void recover_from_turn();
+    // The inputs through the history ring into the net, the level-2 pass, the rows before the
+    // update published.
+    void feed_inputs(ai::operant_net& net, const quindel::input_record& inputs);
+    // The net's update by mode (learning runs the update step of a pending decision, predicting
+    // does not), the forced motion taught or the inputs annealed for a pending decision, then
+    // the in/out records collected and the rows after the update published.
+    void update_net_by_mode(ai::operant_net& net, bool forced);
+    // A pending decision takes output 0's value; unless forced, the state follows the decision
+    // value and the dead zone.
+    void decide_motion(float output_value, bool forced);
     // The end of the net's step: the data line, the next redraw forced, every cell moved to the
     // next step.
     void finish_net_step(ai::operant_net& net);
