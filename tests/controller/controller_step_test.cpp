@@ -356,6 +356,30 @@ TEST_F(ControllerStep, CommandsForceStatesAndMoveTheReferenceLevel) {
     expect_row(step(), turn_left_row, "command 7");
 }
 
+// The classifiers made so far in the process: the net's learning makes them, nothing else in a
+// step does.
+uint32_t classifiers_made() {
+    return pipelines::statistics.classifiers_constructed.load();
+}
+
+TEST_F(ControllerStep, OnlyLearningAndForcedMotionsLetTheNetLearn) {
+    session().steps(10);
+    // Predicting: the net decides every step and learns nothing.
+    with_controller([](QuindelController_Server& c) { c.mode = quindel::MODE_PREDICT; });
+    const uint32_t before = classifiers_made();
+    session().steps(20);
+    EXPECT_EQ(classifiers_made(), before);
+    // A forced motion learns in either mode.
+    command(8);
+    step();
+    const uint32_t forced = classifiers_made();
+    EXPECT_GT(forced, before);
+    // Learning: a decided step learns too.
+    with_controller([](QuindelController_Server& c) { c.mode = quindel::MODE_LEARN; });
+    session().steps(20);
+    EXPECT_GT(classifiers_made(), forced);
+}
+
 TEST_F(ControllerStep, AHeldButtonActsOnce) {
     session().steps(11);
     scene().buttons[save_button] = true;
