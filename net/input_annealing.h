@@ -48,6 +48,7 @@
 #include <utility>
 
 #include "net/cells/input_annealer.h"
+#include "net/cells/input_annealer_definitions.h"
 #include "net/records/prediction_walks.h"
 
 namespace ai {

@@ -18,6 +18,7 @@
 #include "counting_net.h"
 #include "math/float_helpers.h"
 #include "math/random15.h"
+#include "net/cells/input_annealer_definitions.h"
 #include "runtime/memory_manager.h"
 #include "tests/math/float_bits.h"
 
