@@ -28,19 +28,21 @@
 // the inputs' excesses add up to the operants' total difference. Each sweep re-measures every
 // input's table from scratch; only the last sweep's tables remain.
 //
-// An output search (search_outputs), for every output in turn, 25 trial values (the first its
-// starting value, then random moves), each one evaluation: 1 + m × 25 + 2 evaluations, or 3 when
-// an inner search's starting energy is at or below anneal_stop_energy (0.0). An inner search
-// starts from the outputs' predictions and records nothing; the final search starts from random
-// outputs and records a table per output, which it moves into the output, and then decides: for
-// every output whose current excess is at least min_output_gain (0.003), 25 candidates, each
-// estimated with the table as a move from the output's prediction to the controller's answer for
-// the candidate (invoke_callback); the best estimate wins, ties going to the smaller candidate.
-// Only the output or outputs whose best estimate is the lowest keep their chosen value; every
-// other output gets 0.0. With a trace the final search first evaluates a test series of eight
-// configurations into trace columns 1 to 8 (input 0 at 0.0 and 1.0, every output at -0.28, 0.0,
-// 0.28 and 1.2); without an input there is no input 0 and the series is skipped. Its evaluation
-// with the outputs at their best values fills column 0.
+// An output search, of one of four kinds (search_outputs_inner at a sweep's opening,
+// search_outputs_for_trial for an input's trial, search_outputs_final after the last sweep,
+// search_outputs_without_inputs as the whole run of a net without inputs), for every output in
+// turn, 25 trial values (the first its starting value, then random moves), each one evaluation:
+// 1 + m × 25 + 2 evaluations, or 3 when an inner search's starting energy is at or below
+// anneal_stop_energy (0.0). An inner search starts from the outputs' predictions and records
+// nothing; the final search starts from random outputs and records a table per output, which it
+// moves into the output, and then decides: for every output whose current excess is at least
+// min_output_gain (0.003), 25 candidates, each estimated with the table as a move from the output's
+// prediction to the controller's answer for the candidate (invoke_callback); the best estimate
+// wins, ties going to the smaller candidate. Only the output or outputs whose best estimate is the
+// lowest keep their chosen value; every other output gets 0.0. With a trace the final search first
+// evaluates a test series of eight configurations into trace columns 1 to 8 (input 0 at 0.0 and
+// 1.0, every output at -0.28, 0.0, 0.28 and 1.2); without an input there is no input 0 and the
+// series is skipped. Its evaluation with the outputs at their best values fills column 0.
 //
 // With 3 inputs and 1 output a sweep costs 76 searches × 28 = 2,128 evaluations and a decision
 // 4 × 2,128 + 36 = 8,548 (when no inner search stops early).
@@ -87,9 +89,6 @@ inline constexpr float anneal_range_high = 1.25f;
 
 // An inner output search does no output trial when its starting energy is at or below this.
 inline constexpr float anneal_stop_energy = 0.0f;
-
-// The final output search decides the outputs' trial values.
-inline constexpr bool annealer_decides_outputs = true;
 
 // An output whose current excess is below this is set to 0.0 without a candidate search.
 inline constexpr float min_output_gain = 0.003f;
@@ -176,17 +175,31 @@ class input_annealer {
     // the callback is empty.
     float invoke_callback(float x, int32_t i) const { return callback_(x, i); }
 
-    // One output search (above). no_classify clear: the classify pass runs at its end. values:
-    // the entry that every evaluation receives (null: evaluations without values). target: the
-    // entry that receives the cell energies of the configuration the search ends with (null in
-    // the final search). baseline: the entry that receives those of the starting configuration
-    // (given for an input's trial 0 only). inner: the search inside an input trial (from the
-    // predictions, recording nothing), also the flag of every evaluation (the test series hands
-    // true). trace: the final search's. Returns the energy of its last evaluation.
-    float search_outputs(bool no_classify, const operant_input_energy_level_struct* values,
-                         operant_input_energy_level_struct* target,
-                         operant_input_energy_level_struct* baseline, bool inner,
-                         energy_trace_table* trace);
+    // --- the output search (above), by kind; each returns the energy of its last evaluation ---
+
+    // The opening search of a sweep, an inner search: from the outputs' predictions, every
+    // evaluation with the sweep's values and the inner flag; it records nothing and leaves every
+    // output at the best value it found.
+    float search_outputs_inner(const operant_input_energy_level_struct& values);
+
+    // The search of an input's trial, an inner search as the opening one, that also measures the
+    // trial: its evaluation at the best values appends the cell energies to the trial's entry,
+    // and its starting evaluation appends those of the starting configuration to the baseline
+    // (given for the input's trial 0 only, else null).
+    float search_outputs_for_trial(const operant_input_energy_level_struct& values,
+                                   operant_input_energy_level_struct& trial_entry,
+                                   operant_input_energy_level_struct* baseline);
+
+    // The final search after the last sweep: from random outputs, every evaluation with the
+    // fresh values and the flag clear; it records a table per output, which it moves into the
+    // output, and decides. The trace, which may be null, receives the test series and the
+    // evaluation at the best values.
+    float search_outputs_final(const operant_input_energy_level_struct& values,
+                               energy_trace_table* trace);
+
+    // The whole run of a net without inputs: the final search with evaluations without values,
+    // no test series, and the classify pass at its end.
+    float search_outputs_without_inputs(energy_trace_table* trace);
 
     // A random move from the centre c within the search range [low, high]: u := a draw in
     // [-1, 1); below 0 a value uniform between low and c (linear_map (u, low, c, -1, 0)), else
@@ -210,6 +223,33 @@ class input_annealer {
     void set_trial_value(int32_t i, float x, int32_t kind);
 
   private:
+    // What sets the kinds of output search apart (a field left out is clear or null).
+    struct output_search {
+        // An inner search: from the predictions, recording no table and deciding nothing. It is
+        // also the flag of every evaluation of the search but the test series'.
+        bool inner = false;
+        // The classify pass at the end.
+        bool classify = false;
+        // The entry that every evaluation receives; null: evaluations without values.
+        const operant_input_energy_level_struct* values = nullptr;
+        // The entry that the evaluation at the best values fills (an inner search's only).
+        operant_input_energy_level_struct* target = nullptr;
+        // The entry that the starting evaluation fills.
+        operant_input_energy_level_struct* baseline = nullptr;
+        // The controller's trace (a final search's only): the test series, when the net has an
+        // input, and the evaluation at the best values.
+        energy_trace_table* trace = nullptr;
+    };
+
+    // The output search of every kind (above).
+    float search_outputs(const output_search& search);
+
+    // Output o's trials, from its accepted value `current`, each one evaluation (best and
+    // accepted values kept in `best` and `current`); the table, when given (a final search's),
+    // records them. The output ends on its prediction.
+    void anneal_output(int32_t o, const output_search& search, float& current, float& best,
+                       operant_input_energy_levels_struct* table);
+
     // The running best and accepted energies of one annealed variable.
     struct schedule {
         float best_energy = anneal_start_energy;
@@ -229,6 +269,11 @@ class input_annealer {
     float evaluate_net_energy(const operant_input_energy_level_struct* values,
                               operant_input_energy_level_struct* target, bool flag,
                               energy_trace_table* trace);
+
+    // evaluate_net_energy between the debug trace's "energies: " and its "s: <energy>" line.
+    float evaluate_with_debug_lines(const operant_input_energy_level_struct* values,
+                                    operant_input_energy_level_struct* target, bool flag,
+                                    energy_trace_table* trace);
 
     // One sweep; the last one ends with the final output search and the classify pass.
     void sweep(energy_trace_table* trace, bool last);

@@ -86,7 +86,7 @@ void input_annealer<Net, Random>::run(energy_trace_table* trace, annealing_callb
         if (classify_trial_values && net_->input_count() > 0) {
             sweep(trace, i == anneal_sweeps - 1);
         } else {
-            search_outputs(false, nullptr, nullptr, nullptr, false, trace);
+            search_outputs_without_inputs(trace);
             return;
         }
     }
@@ -169,7 +169,7 @@ void input_annealer<Net, Random>::sweep(energy_trace_table* trace, bool last) {
         net_->set_input_trial_value(j, current[j], false);
         best[j] = current[j];
     }
-    search_outputs(true, &values.entry, nullptr, nullptr, true, nullptr);
+    search_outputs_inner(values.entry);
 
     for (int32_t e = 0; e < n; ++e) {
         annealer_detail::owned_entry baseline;
@@ -182,8 +182,7 @@ void input_annealer<Net, Random>::sweep(energy_trace_table* trace, bool last) {
             net_->set_input_trial_value(e, x, false);
             operant_input_energy_level_struct& entry = *table.levels.at(h);
             entry.key = x;
-            search_outputs(true, &values.entry, &entry, h == 0 ? &baseline.entry : nullptr, true,
-                           nullptr);
+            search_outputs_for_trial(values.entry, entry, h == 0 ? &baseline.entry : nullptr);
             entry.level = entry.value_sum();
             entry.subtract_values(baseline.entry);
             judge(s, h, x, entry.level, best[e], current[e]);
@@ -222,7 +221,7 @@ void input_annealer<Net, Random>::sweep(energy_trace_table* trace, bool last) {
     if (last) {
         annealer_detail::owned_entry fresh;
         net_->collect_step_values(fresh.entry);
-        search_outputs(true, &fresh.entry, nullptr, nullptr, false, trace);
+        search_outputs_final(fresh.entry, trace);
         fresh.entry.free_values();
     }
     debug_trace_enabled = false;
@@ -249,14 +248,7 @@ void input_annealer<Net, Random>::run_test_series(const operant_input_energy_lev
                 best[k] = y;
             }
             trace.column = q + 4 * t + 1;
-            if (debug_trace_enabled) {
-                debug_trace("energies: ");
-            }
-            const float e = evaluate_net_energy(values, nullptr, true, &trace);
-            if (debug_trace_enabled) {
-                debug_trace("s: %.7g", static_cast<double>(e));
-                debug_trace("\n");
-            }
+            evaluate_with_debug_lines(values, nullptr, true, &trace);
         }
     }
     net_->set_input_trial_value(0, net_->input_value(0), false);
@@ -264,91 +256,126 @@ void input_annealer<Net, Random>::run_test_series(const operant_input_energy_lev
 }
 
 template <annealable_net Net, random15_source Random>
-float input_annealer<Net, Random>::search_outputs(bool no_classify,
-                                                  const operant_input_energy_level_struct* values,
-                                                  operant_input_energy_level_struct* target,
-                                                  operant_input_energy_level_struct* baseline,
-                                                  bool inner, energy_trace_table* trace) {
+float input_annealer<Net, Random>::evaluate_with_debug_lines(
+    const operant_input_energy_level_struct* values, operant_input_energy_level_struct* target,
+    bool flag, energy_trace_table* trace) {
+    if (debug_trace_enabled) {
+        debug_trace("energies: ");
+    }
+    const float e = evaluate_net_energy(values, target, flag, trace);
+    if (debug_trace_enabled) {
+        debug_trace("s: %.7g", static_cast<double>(e));
+        debug_trace("\n");
+    }
+    return e;
+}
+
+template <annealable_net Net, random15_source Random>
+float input_annealer<Net, Random>::search_outputs_inner(
+    const operant_input_energy_level_struct& values) {
+    return search_outputs({.inner = true, .values = &values});
+}
+
+template <annealable_net Net, random15_source Random>
+float input_annealer<Net, Random>::search_outputs_for_trial(
+    const operant_input_energy_level_struct& values, operant_input_energy_level_struct& trial_entry,
+    operant_input_energy_level_struct* baseline) {
+    return search_outputs(
+        {.inner = true, .values = &values, .target = &trial_entry, .baseline = baseline});
+}
+
+template <annealable_net Net, random15_source Random>
+float input_annealer<Net, Random>::search_outputs_final(
+    const operant_input_energy_level_struct& values, energy_trace_table* trace) {
+    return search_outputs({.values = &values, .trace = trace});
+}
+
+template <annealable_net Net, random15_source Random>
+float input_annealer<Net, Random>::search_outputs_without_inputs(energy_trace_table* trace) {
+    return search_outputs({.classify = true, .trace = trace});
+}
+
+template <annealable_net Net, random15_source Random>
+float input_annealer<Net, Random>::search_outputs(const output_search& search) {
     const int32_t m = net_->output_count();
     std::vector<float> current(static_cast<std::size_t>(m));
     std::vector<float> best(static_cast<std::size_t>(m));
     // An inner search records nothing: its tables would stay empty.
-    annealer_detail::table_list tables(inner ? 0 : m);
+    annealer_detail::table_list tables(search.inner ? 0 : m);
 
-    if (trace != nullptr && net_->input_count() > 0) {
-        run_test_series(values, current, best, *trace);
+    if (search.trace != nullptr && net_->input_count() > 0) {
+        run_test_series(search.values, current, best, *search.trace);
     }
 
     for (int32_t k = 0; k < m; ++k) {
-        current[k] =
-            inner ? net_->previous_output_prediction(k) : draw(search_range_low, search_range_high);
+        current[k] = search.inner ? net_->previous_output_prediction(k)
+                                  : draw(search_range_low, search_range_high);
     }
     for (int32_t k = 0; k < m; ++k) {
         net_->set_output_trial_value(k, current[k]);
         best[k] = current[k];
     }
-
-    if (debug_trace_enabled) {
-        debug_trace("energies: ");
-    }
-    const float start_energy = evaluate_net_energy(values, baseline, inner, nullptr);
-    if (debug_trace_enabled) {
-        debug_trace("s: %.7g", static_cast<double>(start_energy));
-        debug_trace("\n");
-    }
+    const float start_energy =
+        evaluate_with_debug_lines(search.values, search.baseline, search.inner, nullptr);
     const bool debug_output = debug_trace_enabled;
     debug_trace_enabled = false;
 
     // An inner search whose starting energy is already low enough tries no output at all.
-    const bool stopped = inner && anneal_stop_energy >= start_energy;
-    for (int32_t o = 0; o < m && !stopped; ++o) {
-        schedule s;
-        for (int32_t v = 0; v < anneal_iterations; ++v) {
-            if (!inner) {
-                tables[o].set_level_count(v + 1);
-            }
-            const float x = v == 0 ? current[o] : random_trial_value(current[o]);
-            net_->set_output_trial_value(o, x);
-            const float e = evaluate_net_energy(values, nullptr, inner, nullptr);
-            if (!inner) {
-                operant_input_energy_level_struct& entry = *tables[o].levels.at(v);
-                entry.key = x;
-                entry.level = e;
-            }
-            judge(s, v, x, e, best[o], current[o]);
+    if (!(search.inner && anneal_stop_energy >= start_energy)) {
+        for (int32_t o = 0; o < m; ++o) {
+            anneal_output(o, search, current[o], best[o], search.inner ? nullptr : &tables[o]);
         }
-        if (!inner) {
-            tables[o].lowest_level = s.best_energy;
-            tables[o].best_key = best[o];
-        }
-        net_->set_output_trial_value(o, net_->previous_output_prediction(o));
     }
-
     debug_trace_enabled = debug_output;
-    float result = -1.0f;
-    if (target != nullptr || trace != nullptr || inner) {
+
+    // The configuration found: the trial's entry and the trace's column 0 are taken there.
+    if (search.target != nullptr || search.trace != nullptr || search.inner) {
         for (int32_t k = 0; k < m; ++k) {
             net_->set_output_trial_value(k, best[k]);
         }
-        result = evaluate_net_energy(values, target, inner, trace);
+        evaluate_net_energy(search.values, search.target, search.inner, search.trace);
     }
-
-    if (annealer_decides_outputs) {
-        if (!inner) {
-            if (target != nullptr || trace != nullptr) {
-                for (int32_t k = 0; k < m; ++k) {
-                    net_->set_output_trial_value(k, net_->previous_output_prediction(k));
-                }
+    // A final search decides from the outputs' predictions.
+    if (!search.inner) {
+        if (search.target != nullptr || search.trace != nullptr) {
+            for (int32_t k = 0; k < m; ++k) {
+                net_->set_output_trial_value(k, net_->previous_output_prediction(k));
             }
-            decide_outputs(tables.addresses());
         }
-        result = evaluate_net_energy(values, nullptr, inner, nullptr);
+        decide_outputs(tables.addresses());
     }
+    const float result = evaluate_net_energy(search.values, nullptr, search.inner, nullptr);
 
-    if (!no_classify) {
+    if (search.classify) {
         net_->classify_pass();
     }
     return result;
+}
+
+template <annealable_net Net, random15_source Random>
+void input_annealer<Net, Random>::anneal_output(int32_t o, const output_search& search,
+                                                float& current, float& best,
+                                                operant_input_energy_levels_struct* table) {
+    schedule s;
+    for (int32_t v = 0; v < anneal_iterations; ++v) {
+        if (table != nullptr) {
+            table->set_level_count(v + 1);
+        }
+        const float x = v == 0 ? current : random_trial_value(current);
+        net_->set_output_trial_value(o, x);
+        const float e = evaluate_net_energy(search.values, nullptr, search.inner, nullptr);
+        if (table != nullptr) {
+            operant_input_energy_level_struct& entry = *table->levels.at(v);
+            entry.key = x;
+            entry.level = e;
+        }
+        judge(s, v, x, e, best, current);
+    }
+    if (table != nullptr) {
+        table->lowest_level = s.best_energy;
+        table->best_key = best;
+    }
+    net_->set_output_trial_value(o, net_->previous_output_prediction(o));
 }
 
 template <annealable_net Net, random15_source Random>

@@ -81,6 +81,7 @@ class counting_net {
 
     std::vector<evaluation_record> evaluations;
     std::vector<trial_call> input_trial_calls;
+    std::vector<float> input_trial_weights;  // the weight of each weighted input trial call
     std::vector<trial_call> output_trial_calls;
     std::vector<std::size_t> step_value_collections;  // the evaluation count at each collection
     std::vector<std::size_t> classify_passes;         // the evaluation count at each pass
@@ -103,7 +104,8 @@ class counting_net {
             input_trials[i] = x;
         }
     }
-    void set_input_trial_value_weighted(int32_t i, float x, bool flag, float) {
+    void set_input_trial_value_weighted(int32_t i, float x, bool flag, float w) {
+        input_trial_weights.push_back(w);
         set_input_trial_value(i, x, flag);
     }
     void set_output_trial_value(int32_t i, float x) {

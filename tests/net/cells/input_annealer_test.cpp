@@ -285,7 +285,7 @@ TEST(InputAnnealer, InnerSearchAtOrBelowTheStopEnergyEvaluatesThreeTimes) {
         entry values;
         seed_random15(9);
         annealer a(&net);
-        a.search_outputs(true, &values, nullptr, nullptr, true, nullptr);
+        a.search_outputs_inner(values);
         EXPECT_EQ(net.evaluations.size(), c.evaluations) << c.energy;
         if (c.evaluations == 3) {
             // No output was tried: both stand at their predictions in every evaluation.
@@ -546,6 +546,21 @@ TEST(InputAnnealer, TrialValuesByKindAndTheTotalCount) {
         EXPECT_FALSE(call.flag);
     }
     EXPECT_EQ(net.output_trial_calls.size(), 2u);
+}
+
+TEST(InputAnnealer, TheWeightedInputTrialSetterHandsTheNetEveryArgument) {
+    counting_net net(2, 1, 1);
+    annealer a(&net);
+    a.set_input_trial_value_weighted(1, 0.25f, false, 3.0f);
+    a.set_input_trial_value_weighted(0, 0.75f, true, 0.5f);
+    ASSERT_EQ(net.input_trial_calls.size(), 2u);
+    EXPECT_EQ(net.input_trial_calls[0].index, 1);
+    EXPECT_EQ(net.input_trial_calls[0].value, 0.25f);
+    EXPECT_FALSE(net.input_trial_calls[0].flag);
+    EXPECT_EQ(net.input_trial_calls[1].index, 0);
+    EXPECT_EQ(net.input_trial_calls[1].value, 0.75f);
+    EXPECT_TRUE(net.input_trial_calls[1].flag);
+    EXPECT_EQ(net.input_trial_weights, (std::vector<float>{3.0f, 0.5f}));
 }
 
 }  // namespace
