@@ -288,8 +288,8 @@ void QuindelController_Server_base<ValueList>::feed_inputs(ai::operant_net& net,
 template <class ValueList>
 void QuindelController_Server_base<ValueList>::update_net_by_mode(ai::operant_net& net,
                                                                   bool forced) {
-    // Learning, and a forced motion in either mode, first let the net learn from the step of the
-    // decision that was pending; predicting does not.
+    // Learning, and a forced motion in either mode, run the net's update step while a decision
+    // is pending; predicting does not.
     if ((mode == MODE_LEARN || forced) && decision_pending) {
         net.update_step();
     }
