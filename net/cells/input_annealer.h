@@ -19,14 +19,14 @@
 //
 // A sweep (n inputs, m outputs): a values entry collected from the net (collect_step_values) and
 // handed to every evaluation of the sweep; an inner output search from the outputs' predictions;
-// then, for every input in turn, anneal_iterations (25) trial values (the first its present
-// value, each later one a random move from the accepted value), each measured by an inner output
-// search whose closing evaluation appends the cell energies to the trial's entry of a new table;
-// the entry's level is the sum of those energies and its values become their changes against the
-// energies of trial 0 with the outputs at their predictions. The new tables are made relative,
-// their current excesses taken at the inputs' values, moved into the inputs, and scaled so that
-// the inputs' excesses add up to the operants' total difference. Each sweep re-measures every
-// input's table from scratch; only the last sweep's tables remain.
+// then, for every input in turn, anneal_iterations (25) trial values (the first its present value,
+// each later one a random move from the accepted value), each measured by an inner output search
+// whose evaluation at the best values appends the cell energies to the trial's entry of a new
+// table; the entry's level is the sum of those energies and its values become their changes against
+// the energies of trial 0 with the outputs at their predictions. The new tables are made relative,
+// their current excesses taken at the inputs' values, moved into the inputs, and scaled so that the
+// inputs' excesses add up to the operants' total difference. Each sweep re-measures every input's
+// table from scratch; only the last sweep's tables remain.
 //
 // An output search, of one of four kinds (search_outputs_inner at a sweep's opening,
 // search_outputs_for_trial for an input's trial, search_outputs_final after the last sweep,
