@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "net/pipeline_roots.h"
-#include "persistence/net_passes.h"
+#include "persistence/net_file_passes.h"
 #include "tests/persistence/net_archives.h"
 #include "tests/persistence/net_filler.h"
 
@@ -47,7 +47,7 @@ void BM_LoadLargeNet(benchmark::State& state) {
     const std::string file = save(current_roots());
     ai::free_pipelines();
     for (auto _ : state) {
-        const persistence::net_roots loaded = persistence_test::load(file);
+        const ai::net_roots loaded = persistence_test::load(file);
         state.PauseTiming();
         persistence_test::release(loaded);
         state.ResumeTiming();

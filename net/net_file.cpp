@@ -13,8 +13,7 @@
 
 #include "net/net_object.h"
 #include "persistence/net_archive.h"
-#include "persistence/net_passes.h"
-#include "runtime/allocation_hints.h"
+#include "persistence/net_file_passes.h"
 #include "runtime/my_flexi_semaphore.h"
 #include "runtime/my_log.h"
 
@@ -27,8 +26,6 @@ constexpr int net_file_name_number = 4;
 constexpr char net_file_extension[] = ".dat";
 // The log to which a failed save is appended.
 constexpr char save_failure_log[] = "syslog.log";
-// The alignment of every object a load creates, which its items' SSE vectors need.
-constexpr uint32_t loading_alignment = 16;
 
 // A name formed with a string stream, integers in plain decimal.
 class name_stream : public std::ostringstream {
@@ -41,47 +38,6 @@ void copy_name(const std::string& name, char* buffer) {
     name.copy(buffer, length);
     buffer[length] = '\0';
 }
-
-persistence::net_roots current_roots() {
-    return {inputs_pipeline, outputs_pipeline, assoc_cells_pipeline, operants_pipeline};
-}
-
-// For one save: pool_hint and free_check_bits are 0 when it ends, however it ends.
-class saving_hints {
-  public:
-    saving_hints() = default;
-    ~saving_hints() {
-        thread_allocation_hints.pool_hint = 0;
-        thread_allocation_hints.free_check_bits = 0;
-    }
-    saving_hints(const saving_hints&) = delete;
-    saving_hints& operator=(const saving_hints&) = delete;
-};
-
-// For one load: every allocation 16-byte aligned while it runs; afterwards alignment and
-// keep_alignment as they were, pool_hint and free_check_bits 0, however it ends.
-class loading_hints {
-  public:
-    loading_hints()
-        : alignment_(thread_allocation_hints.alignment),
-          keep_alignment_(thread_allocation_hints.keep_alignment) {
-        thread_allocation_hints.alignment = loading_alignment;
-        thread_allocation_hints.keep_alignment = 1;
-    }
-    ~loading_hints() {
-        allocation_hints& hints = thread_allocation_hints;
-        hints.keep_alignment = keep_alignment_;
-        hints.alignment = alignment_;
-        hints.pool_hint = 0;
-        hints.free_check_bits = 0;
-    }
-    loading_hints(const loading_hints&) = delete;
-    loading_hints& operator=(const loading_hints&) = delete;
-
-  private:
-    uint32_t alignment_;
-    uint8_t keep_alignment_;
-};
 
 // Whether the named file exists and holds at least one byte (without throwing).
 bool file_has_content(const std::string& name) {
@@ -176,10 +132,9 @@ void operant_quinde1_with_echolines_ct<PC>::net_file_name(char* buffer) const {
 
 template <class PC>
 void quinde_1_net_ct<PC>::save_to_archive(std::ostream& stream) {
-    saving_hints hints;
-    persistence::net_oarchive archive(stream);
-    this->save_roots(archive, -1);
-    this->save_contents(archive, -1);
+    persistence::net_file_writer file(stream);
+    this->save_roots(file.archive(), -1);
+    this->save_contents(file.archive(), -1);
 }
 
 template <class PC>
@@ -187,11 +142,10 @@ bool quinde_1_net_ct<PC>::load_from_archive(std::istream& stream) {
     myFlexiSemaphoreLock net_lock;
     this->free_pipelines();
     try {
-        persistence::net_iarchive archive(stream);
-        loading_hints hints;
-        this->load_roots(archive, -1);
-        this->load_contents(archive, -1);
-        const persistence::net_roots loaded = archive.commit_load();
+        persistence::net_file_reader file(stream);
+        this->load_roots(file.archive(), -1);
+        this->load_contents(file.archive(), -1);
+        const net_roots loaded = file.commit();
         inputs_pipeline = loaded.inputs;
         outputs_pipeline = loaded.outputs;
         assoc_cells_pipeline = loaded.assoc_cells;
@@ -206,7 +160,7 @@ bool quinde_1_net_ct<PC>::load_from_archive(std::istream& stream) {
 template <class PC>
 void operant_quinde1_with_echolines_ct<PC>::save_roots(persistence::net_oarchive& archive,
                                                        int /*version*/) {
-    persistence::save_net_roots(archive, current_roots());
+    persistence::save_net_roots(archive, global_net_roots());
 }
 
 template <class PC>
@@ -218,7 +172,7 @@ void operant_quinde1_with_echolines_ct<PC>::load_roots(persistence::net_iarchive
 template <class PC>
 void operant_quinde1_with_echolines_ct<PC>::save_contents(persistence::net_oarchive& archive,
                                                           int /*version*/) {
-    persistence::save_net_contents(archive, current_roots());
+    persistence::save_net_contents(archive, global_net_roots());
 }
 
 template <class PC>

@@ -84,7 +84,7 @@ class quinde_1_net_ct : public PC {
     // --- the net file ---
 
     // Operations 2 to 5: the roots pass and the contents pass of the net file, on save and on
-    // load (persistence/net_passes.h). The version is -1 and is not read.
+    // load (persistence/net_file_passes.h). The version is -1 and is not read.
     virtual void save_roots(persistence::net_oarchive& archive, int version) = 0;
     virtual void load_roots(persistence::net_iarchive& archive, int version) = 0;
     virtual void save_contents(persistence::net_oarchive& archive, int version) = 0;

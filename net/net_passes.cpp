@@ -52,31 +52,32 @@ float energy_sum(Root& cells, const main_step_without_values& args) {
 // One evaluation, in the form of its record (net_passes.h gives the steps).
 template <class Args>
 float evaluate(const net_roots& net, const Args& args) {
-    restart_evaluation_predictions(net.operants);
-    restart_evaluation_predictions(net.inputs);
-    classify_trial_inputs(net.inputs);
-    linked_list::for_each_element(net.outputs,
+    restart_evaluation_predictions(*net.operants);
+    restart_evaluation_predictions(*net.inputs);
+    classify_trial_inputs(*net.inputs);
+    linked_list::for_each_element(*net.outputs,
                                   [](pipelines::output_cell& cell) { classify_step(cell); });
-    select_assoc_pass(net.assoc_cells, net.outputs, net.inputs, step_mode_evaluate, args.pass_flag);
+    select_assoc_pass(*net.assoc_cells, *net.outputs, *net.inputs, step_mode_evaluate,
+                      args.pass_flag);
     if (args.trace != nullptr) {
         args.trace->row_count = 0;
     }
-    const float operants_energy = energy_sum(net.operants, args);
-    const float inputs_energy = energy_sum(net.inputs, args);
+    const float operants_energy = energy_sum(*net.operants, args);
+    const float inputs_energy = energy_sum(*net.inputs, args);
     return inputs_energy + operants_energy;
 }
 
 }  // namespace
 
 void net_level2_pass(const net_roots& net) {
-    linked_list::for_each_element(net.inputs,
+    linked_list::for_each_element(*net.inputs,
                                   [](pipelines::input_cell& cell) { classify_input_step(cell); });
-    linked_list::for_each_element(net.outputs, [](pipelines::output_cell& cell) {
+    linked_list::for_each_element(*net.outputs, [](pipelines::output_cell& cell) {
         auto& classifier = cell.input_classifier;
         classify_output_class_mask(classifier, cell.current_value());
         push_class_vector(classifier.echolines, classifier.class_mask);
     });
-    linked_list::for_each_element(net.operants, [](pipelines::operant_cell& cell) {
+    linked_list::for_each_element(*net.operants, [](pipelines::operant_cell& cell) {
         const cell_value change = cell_value_subtract(cell.reference(), cell.previous_reference());
         auto& container = cell.echoline_container;
         push_value(container.ring, &change);

@@ -56,6 +56,7 @@
 //
 // Thread safety: none of their own. The passes run in the thread of the controller's step (the
 // annealer inside it), without a lock; the lists must not change shape meanwhile.
+// REQUIRES (every pass): all four roots of the net handed in exist.
 #pragma once
 
 #include <cstdint>

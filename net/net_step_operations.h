@@ -44,6 +44,7 @@
 //
 // Thread safety: none of their own. They run in the thread of the controller's step without a
 // lock, but for the append of a classifier, which holds the net's lock for that append only.
+// REQUIRES (every operation): all four roots of the net handed in exist.
 #pragma once
 
 #include "net/pipeline_roots.h"

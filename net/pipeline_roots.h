@@ -26,6 +26,7 @@
 #include <cstdint>
 
 #include "net/records/element_records.h"
+#include "net/records/net_roots.h"
 
 extern pipelines::inputs_root* inputs_pipeline;
 extern pipelines::outputs_root* outputs_pipeline;
@@ -34,19 +35,10 @@ extern pipelines::operants_root* operants_pipeline;
 
 namespace ai {
 
-// The four roots of a net, as the net's passes and step operations walk them. The net object
-// hands in its globals (global_net_roots); a test may hand in roots of its own.
-struct net_roots {
-    pipelines::inputs_root& inputs;
-    pipelines::outputs_root& outputs;
-    pipelines::assoc_cells_root& assoc_cells;
-    pipelines::operants_root& operants;
-};
-
 // The four global roots. REQUIRES: all four are built (a net object exists and no load is
-// rebuilding them).
+// rebuilding them) when a pass walks them.
 inline net_roots global_net_roots() {
-    return {*inputs_pipeline, *outputs_pipeline, *assoc_cells_pipeline, *operants_pipeline};
+    return {inputs_pipeline, outputs_pipeline, assoc_cells_pipeline, operants_pipeline};
 }
 
 // Builds, in root order, every root whose pointer is null (see above). Throws std::bad_alloc

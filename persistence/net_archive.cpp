@@ -16,6 +16,8 @@
 #include <cstring>
 #include <limits>
 
+#include "runtime/allocation_hints.h"
+
 namespace boost::archive {
 template class detail::archive_serializer_map<persistence::net_oarchive>;
 template class detail::archive_serializer_map<persistence::net_iarchive>;
@@ -48,6 +50,9 @@ constexpr int32_t header_byte_order_word = 1;
 constexpr unsigned int archive_flags = boost::archive::no_header | boost::archive::no_codecvt;
 
 std::atomic<int> type_slots{0};
+
+// The alignment of every object a load creates, which its items' SSE vectors need.
+constexpr uint32_t loading_alignment = 16;
 
 void put_le32(unsigned char* at, uint32_t value) {
     for (int k = 0; k < 4; ++k) {
@@ -222,7 +227,7 @@ void net_iarchive::enter_item() {
     --chain_budgets_.back();
 }
 
-net_roots net_iarchive::commit_load() {
+ai::net_roots net_iarchive::commit_load() {
     std::sort(released_on_commit_.begin(), released_on_commit_.end());
     std::vector<created_object> created;
     created.swap(created_);
@@ -233,9 +238,31 @@ net_roots net_iarchive::commit_load() {
         }
     }
     released_on_commit_.clear();
-    const net_roots roots = loaded_roots_;
-    loaded_roots_ = net_roots{};
+    const ai::net_roots roots = loaded_roots_;
+    loaded_roots_ = ai::net_roots{};
     return roots;
+}
+
+// --- one save, one load ---
+
+net_file_writer::hints_scope::~hints_scope() {
+    thread_allocation_hints.pool_hint = 0;
+    thread_allocation_hints.free_check_bits = 0;
+}
+
+net_file_reader::hints_scope::hints_scope()
+    : alignment(thread_allocation_hints.alignment),
+      keep_alignment(thread_allocation_hints.keep_alignment) {
+    thread_allocation_hints.alignment = loading_alignment;
+    thread_allocation_hints.keep_alignment = 1;
+}
+
+net_file_reader::hints_scope::~hints_scope() {
+    allocation_hints& hints = thread_allocation_hints;
+    hints.keep_alignment = keep_alignment;
+    hints.alignment = alignment;
+    hints.pool_hint = 0;
+    hints.free_check_bits = 0;
 }
 
 }  // namespace persistence

@@ -1,5 +1,6 @@
 // The archive pair of the net file: a writer and a reader of the archive library's binary format
-// at library version 3, built on the library's own binary archive templates.
+// at library version 3, built on the library's own binary archive templates; and net_file_writer
+// and net_file_reader, through which every save and every load of a net file opens its archive.
 //
 // The file opens with 35 bytes that the writer writes and the reader checks itself (the library's
 // own header code is never run): the signature length 22 as a uint32, "serialization::archive",
@@ -38,7 +39,7 @@
 #include <string>
 #include <vector>
 
-#include "persistence/net_roots.h"
+#include "net/records/net_roots.h"
 
 namespace persistence {
 
@@ -211,12 +212,12 @@ class net_iarchive
     void release_on_commit(void* object) { released_on_commit_.push_back(object); }
 
     // The roots that the roots pass creates, the reader's until commit_load.
-    net_roots& loaded_roots() { return loaded_roots_; }
+    ai::net_roots& loaded_roots() { return loaded_roots_; }
 
     // Hands the loaded roots, with every object created inside them, over to the caller, and
     // releases the objects marked to be released on commit. REQUIRES: both passes loaded and
     // every check passed.
-    net_roots commit_load();
+    ai::net_roots commit_load();
 
   private:
     enum class expected { object, pointer_new, pointer_reference, pointer_any, pointer_null };
@@ -267,7 +268,62 @@ class net_iarchive
 
     std::vector<created_object> created_;
     std::vector<void*> released_on_commit_;
-    net_roots loaded_roots_;
+    ai::net_roots loaded_roots_;
+};
+
+// One save of a net file: the archive on the stream, its header written (the archive's error
+// thrown when the stream fails). When the writer ends, however it ends (also when the archive
+// could not be made), the thread's pool_hint and free_check_bits are 0.
+class net_file_writer {
+  public:
+    explicit net_file_writer(std::ostream& os) : archive_(os) {}
+    net_file_writer(const net_file_writer&) = delete;
+    net_file_writer& operator=(const net_file_writer&) = delete;
+
+    net_oarchive& archive() { return archive_; }
+
+  private:
+    struct hints_scope {
+        hints_scope() = default;
+        ~hints_scope();
+        hints_scope(const hints_scope&) = delete;
+        hints_scope& operator=(const hints_scope&) = delete;
+    };
+
+    hints_scope hints_;
+    net_oarchive archive_;
+};
+
+// One load of a net file: the archive on the stream, its header checked (refused by throwing, the
+// hints untouched), then every allocation of the thread 16-byte aligned while the reader lives, as
+// the SSE vectors of the loaded items need. When the reader ends, however it ends, alignment and
+// keep_alignment are as they were, pool_hint and free_check_bits 0, and every object the load
+// created and commit did not hand over is released.
+class net_file_reader {
+  public:
+    explicit net_file_reader(std::istream& is) : archive_(is) {}
+    net_file_reader(const net_file_reader&) = delete;
+    net_file_reader& operator=(const net_file_reader&) = delete;
+
+    net_iarchive& archive() { return archive_; }
+
+    // Hands the loaded roots over to the caller (net_iarchive::commit_load). REQUIRES: both passes
+    // loaded.
+    ai::net_roots commit() { return archive_.commit_load(); }
+
+  private:
+    struct hints_scope {
+        hints_scope();
+        ~hints_scope();
+        hints_scope(const hints_scope&) = delete;
+        hints_scope& operator=(const hints_scope&) = delete;
+
+        uint32_t alignment;
+        uint8_t keep_alignment;
+    };
+
+    net_iarchive archive_;
+    hints_scope hints_;
 };
 
 }  // namespace persistence

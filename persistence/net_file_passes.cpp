@@ -1,5 +1,6 @@
-// The roots pass and the contents pass of the net file, for saving and loading.
-#include "persistence/net_passes.h"
+// The roots pass and the contents pass of the net file, for saving and loading, and the whole
+// files of roots.
+#include "persistence/net_file_passes.h"
 
 #include <boost/archive/archive_exception.hpp>
 #include <boost/serialization/serialization.hpp>
@@ -151,7 +152,7 @@ void operant_cell_contents(Archive& ar, pipelines::operant_cell& cell) {
 // --- the passes ---
 
 template <class Archive>
-void roots_pass(Archive& ar, net_roots& roots) {
+void roots_pass(Archive& ar, ai::net_roots& roots) {
     serialize_prologue();
     link(ar, roots.inputs, link_role::new_or_null);
     link(ar, roots.outputs, link_role::new_or_null);
@@ -160,7 +161,7 @@ void roots_pass(Archive& ar, net_roots& roots) {
 }
 
 template <class Archive>
-void contents_pass(Archive& ar, const net_roots& roots) {
+void contents_pass(Archive& ar, const ai::net_roots& roots) {
     list_contents(ar, *roots.inputs, [&](auto& cell) { input_cell_contents(ar, cell); });
     list_contents(ar, *roots.outputs, [&](auto& cell) { output_cell_contents(ar, cell); });
     constexpr int side = pipelines::assoc_cells_root::side;
@@ -182,17 +183,17 @@ void contents_pass(Archive& ar, const net_roots& roots) {
 
 }  // namespace
 
-void save_net_roots(net_oarchive& ar, const net_roots& roots) {
-    net_roots pointers = roots;
+void save_net_roots(net_oarchive& ar, const ai::net_roots& roots) {
+    ai::net_roots pointers = roots;
     roots_pass(ar, pointers);
 }
 
-void save_net_contents(net_oarchive& ar, const net_roots& roots) {
+void save_net_contents(net_oarchive& ar, const ai::net_roots& roots) {
     contents_pass(ar, roots);
 }
 
 void load_net_roots(net_iarchive& ar) {
-    net_roots& roots = ar.loaded_roots();
+    ai::net_roots& roots = ar.loaded_roots();
     roots_pass(ar, roots);
     net_iarchive::require(roots.inputs != nullptr && roots.outputs != nullptr &&
                               roots.assoc_cells != nullptr && roots.operants != nullptr,
@@ -203,17 +204,17 @@ void load_net_contents(net_iarchive& ar) {
     contents_pass(ar, ar.loaded_roots());
 }
 
-void write_net_archive(std::ostream& os, const net_roots& roots) {
-    net_oarchive ar(os);
-    save_net_roots(ar, roots);
-    save_net_contents(ar, roots);
+void write_net_archive(std::ostream& os, const ai::net_roots& roots) {
+    net_file_writer file(os);
+    save_net_roots(file.archive(), roots);
+    save_net_contents(file.archive(), roots);
 }
 
-net_roots read_net_archive(std::istream& is) {
-    net_iarchive ar(is);
-    load_net_roots(ar);
-    load_net_contents(ar);
-    return ar.commit_load();
+ai::net_roots read_net_archive(std::istream& is) {
+    net_file_reader file(is);
+    load_net_roots(file.archive());
+    load_net_contents(file.archive());
+    return file.commit();
 }
 
 }  // namespace persistence

@@ -18,7 +18,7 @@
 
 #include "net/net_file.h"
 #include "net_fixture.h"
-#include "persistence/net_passes.h"
+#include "persistence/net_file_passes.h"
 #include "runtime/allocation_hints.h"
 #include "runtime/memory_manager.h"
 #include "runtime/my_flexi_semaphore.h"

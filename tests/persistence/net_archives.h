@@ -6,28 +6,28 @@
 #include <string>
 
 #include "net/pipeline_roots.h"
-#include "persistence/net_passes.h"
+#include "persistence/net_file_passes.h"
 
 namespace persistence_test {
 
-inline persistence::net_roots current_roots() {
-    return {inputs_pipeline, outputs_pipeline, assoc_cells_pipeline, operants_pipeline};
+inline ai::net_roots current_roots() {
+    return ai::global_net_roots();
 }
 
-inline std::string save(const persistence::net_roots& roots) {
+inline std::string save(const ai::net_roots& roots) {
     std::ostringstream out;
     persistence::write_net_archive(out, roots);
     return out.str();
 }
 
 // Throws as the reader does.
-inline persistence::net_roots load(const std::string& file) {
+inline ai::net_roots load(const std::string& file) {
     std::istringstream in(file);
     return persistence::read_net_archive(in);
 }
 
 // Releases the net in the globals and puts the roots in their place.
-inline void install(const persistence::net_roots& roots) {
+inline void install(const ai::net_roots& roots) {
     ai::free_pipelines();
     inputs_pipeline = roots.inputs;
     outputs_pipeline = roots.outputs;
@@ -36,8 +36,8 @@ inline void install(const persistence::net_roots& roots) {
 }
 
 // Releases the roots as the net releases its own; the net in the globals stays.
-inline void release(const persistence::net_roots& roots) {
-    const persistence::net_roots kept = current_roots();
+inline void release(const ai::net_roots& roots) {
+    const ai::net_roots kept = current_roots();
     inputs_pipeline = nullptr;
     outputs_pipeline = nullptr;
     assoc_cells_pipeline = nullptr;

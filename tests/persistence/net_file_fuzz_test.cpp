@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "net/pipeline_roots.h"
-#include "persistence/net_passes.h"
+#include "persistence/net_file_passes.h"
 #include "runtime/allocation_hints.h"
 #include "runtime/memory_manager.h"
 #include "tests/hint_defaults.h"
@@ -22,7 +22,7 @@
 
 namespace {
 
-using persistence::net_roots;
+using ai::net_roots;
 using persistence_test::release;
 using persistence_test::save;
 

@@ -19,7 +19,7 @@
 
 #include "net/pipeline_roots.h"
 #include "persistence/archive_parts.h"
-#include "persistence/net_passes.h"
+#include "persistence/net_file_passes.h"
 #include "runtime/memory_manager.h"
 #include "tests/hint_defaults.h"
 #include "tests/persistence/archive_bytes.h"

@@ -17,7 +17,7 @@
 
 namespace {
 
-using persistence::net_roots;
+using ai::net_roots;
 using persistence_test::current_roots;
 using persistence_test::fill_plan;
 using persistence_test::for_each_list;

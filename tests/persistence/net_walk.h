@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "net/records/element_records.h"
-#include "persistence/net_roots.h"
+#include "net/records/net_roots.h"
 
 namespace persistence_test {
 
@@ -24,7 +24,7 @@ void each_element(L& list, Work&& work) {
 
 // Calls visit(list) for every list of the net, in a fixed order.
 template <class Visit>
-void for_each_list(const persistence::net_roots& net, Visit&& visit) {
+void for_each_list(const ai::net_roots& net, Visit&& visit) {
     const auto table = [&](ai::operant_input_energy_levels_struct& levels) {
         visit(levels.levels);
         each_element(levels.levels, [&](auto& level) { visit(level.values); });
@@ -76,7 +76,7 @@ void for_each_list(const persistence::net_roots& net, Visit&& visit) {
 // futureline number) in the population it predicts (-1 for none, -2 for a target outside the
 // net), and for every association-cell pointer the number of the splitter it points to; every
 // classifier list and pointer list also contributes its length.
-inline std::vector<int64_t> link_positions(const persistence::net_roots& net) {
+inline std::vector<int64_t> link_positions(const ai::net_roots& net) {
     std::vector<int64_t> positions;
     const auto position_in = [](auto& cells, const void* target) -> int64_t {
         if (target == nullptr) {
