@@ -44,7 +44,8 @@ inline constexpr bool archived_through_pointer<ai::discriminant_assoc_cells_entr
 template <class S>
 inline constexpr bool archived_through_pointer<pipelines::elem_with_index_pct<S, 1>> = true;
 template <class S>
-inline constexpr bool archived_through_pointer<pipelines::splitter<S, 1>> = S::pipeline == 4;
+inline constexpr bool archived_through_pointer<pipelines::splitter<S, 1>> =
+    S::pipeline == pipelines::pipeline_id::assoc_cells;
 
 // --- the shape of a loaded net ---
 
@@ -63,10 +64,11 @@ struct fixed_rule {
 // Root cells (level 2) and futureline elements (level 10) carry their positions.
 template <class S>
 struct list_rule<pipelines::elem_with_index_pct<S, 1>>
-    : fixed_rule<(S::level == 10 ? ai::futureline_count : 0),
-                 (S::level == 10     ? ai::futureline_count
-                  : S::pipeline == 1 ? net_file_max_input_cells
-                                     : net_file_max_operant_cells),
+    : fixed_rule<(S::level == pipelines::futureline_element_level ? ai::futureline_count : 0),
+                 (S::level == pipelines::futureline_element_level ? ai::futureline_count
+                  : S::pipeline == pipelines::pipeline_id::input_cells
+                      ? net_file_max_input_cells
+                      : net_file_max_operant_cells),
                  true> {};
 template <class S>
 struct list_rule<ai::operant_output_cell_with_echolines_ct<S, 1>>
@@ -171,9 +173,8 @@ void serialize(Archive& ar, pipelines::elem_with_index_pct<S, 1>& element, const
 
 // The input cell without its index word.
 template <class Archive, class S>
-requires(S::pipeline == 1) void serialize(Archive& ar,
-                                          ai::operant_cell_with_futurelines<S, 1>& cell,
-                                          const unsigned int) {
+requires(S::pipeline == pipelines::pipeline_id::input_cells) void serialize(
+    Archive& ar, ai::operant_cell_with_futurelines<S, 1>& cell, const unsigned int) {
     using namespace persistence;
     serialize_prologue();
     base_part<ai::operant_cell_with_futurelines__PW<S>>(ar, cell);
@@ -185,9 +186,8 @@ requires(S::pipeline == 1) void serialize(Archive& ar,
 
 // The operant cell without its index word.
 template <class Archive, class S>
-requires(S::pipeline == 13) void serialize(Archive& ar,
-                                           ai::operant_cell_with_futurelines<S, 1>& cell,
-                                           const unsigned int) {
+requires(S::pipeline == pipelines::pipeline_id::operant_cells) void serialize(
+    Archive& ar, ai::operant_cell_with_futurelines<S, 1>& cell, const unsigned int) {
     using namespace persistence;
     serialize_prologue();
     base_part<ai::operant_cell_with_futurelines__PW<S>>(ar, cell);
@@ -245,8 +245,8 @@ void serialize(Archive& ar, pipelines::container_bridge<S, 1>& bridge, const uns
 }
 
 template <class Archive, class S>
-requires(S::pipeline == 2) void serialize(Archive& ar, pipelines::input_type_bridge<S, 1>& bridge,
-                                          const unsigned int) {
+requires(S::pipeline == pipelines::pipeline_id::inner_input) void serialize(
+    Archive& ar, pipelines::input_type_bridge<S, 1>& bridge, const unsigned int) {
     serialize_prologue();
     persistence::base_part<pipelines::input_type_bridge__PW<S>>(ar, bridge);
     persistence::part(ar, bridge.cell);
@@ -270,8 +270,8 @@ void serialize(Archive& ar, ai::simulated_annealable_input__PW<S, I>& stage, con
 
 // The inner input's value stage: the input (base), then the previous input.
 template <class Archive, class S, class I>
-requires(S::pipeline == 2) void serialize(Archive& ar, ai::cell_with_echolines_ct__PW<S, I>& stage,
-                                          const unsigned int) {
+requires(S::pipeline == pipelines::pipeline_id::inner_input) void serialize(
+    Archive& ar, ai::cell_with_echolines_ct__PW<S, I>& stage, const unsigned int) {
     serialize_prologue();
     persistence::base_part<ai::cell_with_value_diff_calc_ct__PW<pipelines::inner_input_value_cs>>(
         ar, stage);
@@ -464,8 +464,8 @@ void serialize(Archive& ar, pipelines::splitter<S, 1>& splitter, const unsigned 
 }
 
 template <class Archive, class S>
-requires(S::pipeline != 2) void serialize(Archive& ar, pipelines::input_type_bridge<S, 1>& bridge,
-                                          const unsigned int) {
+requires(S::pipeline != pipelines::pipeline_id::inner_input) void serialize(
+    Archive& ar, pipelines::input_type_bridge<S, 1>& bridge, const unsigned int) {
     serialize_prologue();
     persistence::base_part<pipelines::input_type_bridge__PW<S>>(ar, bridge);
     persistence::part(ar, bridge.classifiers);
@@ -536,8 +536,8 @@ void serialize(Archive& ar, ai::operant_output_cell_with_echolines_ct__PW<S, I>&
 }
 
 template <class Archive, class S>
-requires(S::pipeline == 3) void serialize(Archive& ar, ai::cell_with_echolines_ct<S, 1>& cell,
-                                          const unsigned int) {
+requires(S::pipeline == pipelines::pipeline_id::output_cells) void serialize(
+    Archive& ar, ai::cell_with_echolines_ct<S, 1>& cell, const unsigned int) {
     serialize_prologue();
     persistence::base_part<ai::cell_with_echolines_ct__PW<S>>(ar, cell);
     persistence::part(ar, cell.input_classifier);
@@ -545,8 +545,8 @@ requires(S::pipeline == 3) void serialize(Archive& ar, ai::cell_with_echolines_c
 
 // The output cell's own cell, then its prediction part.
 template <class Archive, class S, class I>
-requires(S::pipeline == 3) void serialize(Archive& ar, ai::cell_with_echolines_ct__PW<S, I>& stage,
-                                          const unsigned int) {
+requires(S::pipeline == pipelines::pipeline_id::output_cells) void serialize(
+    Archive& ar, ai::cell_with_echolines_ct__PW<S, I>& stage, const unsigned int) {
     serialize_prologue();
     persistence::base_part<
         ai::operant_output_cell_with_echolines_ct_base__PW<pipelines::output_cell_base_cs>>(ar,
@@ -573,9 +573,9 @@ void serialize(Archive& ar, ai::additive_cell_to_be_predicted_ct__PW<S, I>& stag
                const unsigned int) {
     serialize_prologue();
     persistence::base_part<ai::predicted_cell_base<S>>(ar, stage);
-    if constexpr (S::pipeline == 3) {
+    if constexpr (S::pipeline == pipelines::pipeline_id::output_cells) {
         persistence::raw(ar, stage.flag);
-    } else if constexpr (S::level == 14) {
+    } else if constexpr (S::level == pipelines::fourth_predicted_cell_level) {
         persistence::part(ar, stage.assoc_cells);
     }
 }
@@ -592,7 +592,7 @@ void serialize(Archive& ar, ai::cell_with_assoc_cell_ptr__PW<S, I>& stage, const
 template <class Archive, class S, class I>
 void serialize(Archive& ar, ai::cell_to_be_predicted__PW<S, I>& stage, const unsigned int) {
     serialize_prologue();
-    if constexpr (S::pipeline == 3) {
+    if constexpr (S::pipeline == pipelines::pipeline_id::output_cells) {
         persistence::base_part<ai::cell_with_value_diff_calc_ct__PW<
             pipelines::stage_t<S, 2, 1, pipelines::output_level4_classes>>>(ar, stage);
         persistence::part(ar, stage.previous_value);

@@ -65,7 +65,8 @@ void classify_step(operant_output_cell_with_echolines_ct<S, 1>& cell) {
 // 4. the change pushed into the value ring;
 // 5. the futureline elements' windows moved on by it (update_echolines).
 template <class S>
-requires(S::pipeline == 1) void classify_input_step(operant_cell_with_futurelines<S, 1>& cell) {
+requires(S::pipeline == pipelines::pipeline_id::input_cells) void classify_input_step(
+    operant_cell_with_futurelines<S, 1>& cell) {
     auto& classifier = cell.input_classifier();
     classify_input_class_vector(classifier, cell.input());
     push_class_vector(classifier.echolines, classifier.class_mask);
@@ -80,7 +81,8 @@ requires(S::pipeline == 1) void classify_input_step(operant_cell_with_futureline
 // without advancing and set as the first cells. No pass of the net runs it; the evaluation passes
 // classify their inputs themselves, without the store.
 template <class S>
-requires(S::pipeline == 1) void classify_input_value(operant_cell_with_futurelines<S, 1>& cell) {
+requires(S::pipeline == pipelines::pipeline_id::input_cells) void classify_input_value(
+    operant_cell_with_futurelines<S, 1>& cell) {
     const cell_value x = classify_trial_values ? cell.trial_value() : cell.input();
     classify_input(cell.input_classifier(), x);
 }

@@ -56,8 +56,8 @@ namespace ai {
 // The class vector of an input cell's classifier for the value: one-hot at the prototype nearest
 // to it (the lower index of two at equal distance); all zero when there is none.
 template <class S>
-requires(S::pipeline == 2) void classify_input_class_vector(input_classifier<S, 1>& classifier,
-                                                            const cell_value& value) {
+requires(S::pipeline == pipelines::pipeline_id::inner_input) void classify_input_class_vector(
+    input_classifier<S, 1>& classifier, const cell_value& value) {
     output_distribution(classifier, class_scores, 8, value, classifier.class_mask,
                         distribution_one_hot,
                         insightful_net__activate_all_input_classes_above_abs_val);
@@ -67,8 +67,8 @@ requires(S::pipeline == 2) void classify_input_class_vector(input_classifier<S, 
 // whose prototype lies on the value's side of zero, at least 0.25 away from zero and no further
 // from zero than the value.
 template <class S>
-requires(S::pipeline == 3) void classify_output_class_mask(input_classifier<S, 1>& classifier,
-                                                           const cell_value& value) {
+requires(S::pipeline == pipelines::pipeline_id::output_cells) void classify_output_class_mask(
+    input_classifier<S, 1>& classifier, const cell_value& value) {
     classify_with_margin(value, classifier, 4, classifier.class_mask,
                          insightful_net__activate_all_output_classes_above_abs_val);
 }
@@ -79,8 +79,8 @@ requires(S::pipeline == 3) void classify_output_class_mask(input_classifier<S, 1
 // same step stored there; before the first advance, in the last entry) and set as the first
 // cells of the operant line and the output lines.
 template <class S>
-requires(S::pipeline == 2) void classify_input(input_classifier<S, 1>& classifier,
-                                               const cell_value& value) {
+requires(S::pipeline == pipelines::pipeline_id::inner_input) void classify_input(
+    input_classifier<S, 1>& classifier, const cell_value& value) {
     classify_input_class_vector(classifier, value);
     write_class_vector(classifier.echolines, classifier.class_mask, false);
 }
@@ -102,7 +102,7 @@ template <class S>
 void update_output_lines(output_lines_pass_form_t, input_classifier<S, 1>& classifier) {
     auto& lines = classifier.echolines.lines;
     set_line_mode(lines, outputcells_state_t::from_operant_output_line);
-    if constexpr (S::pipeline == 3) {
+    if constexpr (S::pipeline == pipelines::pipeline_id::output_cells) {
         for (auto& line : lines.operant_lines.data) {
             predict_line(line, step_mode_anneal, assoc_first_output_element);
         }
@@ -117,9 +117,9 @@ void update_output_lines(output_lines_pass_form_t, input_classifier<S, 1>& class
 // every target with a value but no classifier in the list gets one.
 // REQUIRES: operant_cells and input_cells are the net's operant and input cells.
 template <class S, class OperantCells, class InputCells>
-requires(S::pipeline ==
-         3) void update_output_lines(output_lines_step_form_t, input_classifier<S, 1>& classifier,
-                                     OperantCells& operant_cells, InputCells& input_cells) {
+requires(S::pipeline == pipelines::pipeline_id::output_cells) void update_output_lines(
+    output_lines_step_form_t, input_classifier<S, 1>& classifier, OperantCells& operant_cells,
+    InputCells& input_cells) {
     auto& lines = classifier.echolines.lines;
     set_line_mode(lines, outputcells_state_t::from_output_lines);
     for (int32_t k = 0; k < 4; ++k) {
@@ -133,8 +133,8 @@ requires(S::pipeline ==
 // The step form of an input cell's classifier: its output-line elements hold no classifiers, so
 // only the mode switches to from_output_lines.
 template <class S>
-requires(S::pipeline == 2) void update_output_lines(output_lines_step_form_t,
-                                                    input_classifier<S, 1>& classifier) {
+requires(S::pipeline == pipelines::pipeline_id::inner_input) void update_output_lines(
+    output_lines_step_form_t, input_classifier<S, 1>& classifier) {
     set_line_mode(classifier.echolines.lines, outputcells_state_t::from_output_lines);
 }
 

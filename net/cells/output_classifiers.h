@@ -288,9 +288,9 @@ void count_unpredicted(operant_assoc_cell_a<S, 1>& list, Population& cells, int3
 // against the operant cells, then its inputs list against the input cells, each with a copy of
 // e's class vector as the activations.
 template <class S, class OperantCells, class InputCells>
-requires(S::pipeline == 3) void learn_classifiers(operant_echoline_outputcell<S, 1>& element,
-                                                  int32_t k, OperantCells& operant_cells,
-                                                  InputCells& input_cells) {
+requires(S::pipeline == pipelines::pipeline_id::output_cells) void learn_classifiers(
+    operant_echoline_outputcell<S, 1>& element, int32_t k, OperantCells& operant_cells,
+    InputCells& input_cells) {
     if (!element.value.any_set()) {
         return;
     }

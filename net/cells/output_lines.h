@@ -108,8 +108,10 @@ void set_line_mode(operant_delay_echoline_class<S, 1>& structure, outputcells_st
 // REQUIRES: operant_cells and input_cells are the net's operant and input cells, the target
 // populations of the operants and inputs lists.
 template <class S, class OperantCells, class InputCells>
-requires(S::pipeline == 3) void step(operant_echoline_outputcells<S, 1>& lines,
-                                     OperantCells& operant_cells, InputCells& input_cells) {
+requires(S::pipeline ==
+         pipelines::pipeline_id::output_cells) void step(operant_echoline_outputcells<S, 1>& lines,
+                                                         OperantCells& operant_cells,
+                                                         InputCells& input_cells) {
     set_line_mode(lines, outputcells_state_t::from_output_lines);
     for (int32_t i = 0; i < 4; ++i) {
         auto& line = lines.operant_lines[i];
@@ -130,7 +132,8 @@ requires(S::pipeline == 3) void step(operant_echoline_outputcells<S, 1>& lines,
 // only switches to from_output_lines (copying class-vector line i into output line i when the
 // mode is not 1 yet).
 template <class S>
-requires(S::pipeline == 2) void step(operant_echoline_outputcells<S, 1>& lines) {
+requires(S::pipeline ==
+         pipelines::pipeline_id::inner_input) void step(operant_echoline_outputcells<S, 1>& lines) {
     set_line_mode(lines, outputcells_state_t::from_output_lines);
 }
 

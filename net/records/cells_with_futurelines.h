@@ -60,7 +60,8 @@ QUINDEL_DEFINE_STAGE_WRAPPER(operant_cell_with_futurelines);
 
 // The input cell without its index word.
 template <class S>
-requires(S::pipeline == 1) struct operant_cell_with_futurelines<S, 1>
+requires(S::pipeline ==
+         pipelines::pipeline_id::input_cells) struct operant_cell_with_futurelines<S, 1>
     : operant_cell_with_futurelines__PW<S> {
     type_array::T_PB<base_cell_ct<pipelines::own_value_cs<1>>> own;
     type_array::T_PB<pipelines::container_bridge<pipelines::classical_input_bridge_cs>>
@@ -124,7 +125,8 @@ requires(S::pipeline == 1) struct operant_cell_with_futurelines<S, 1>
 
 // The operant cell without its index word.
 template <class S>
-requires(S::pipeline == 13) struct operant_cell_with_futurelines<S, 1>
+requires(S::pipeline ==
+         pipelines::pipeline_id::operant_cells) struct operant_cell_with_futurelines<S, 1>
     : operant_cell_with_futurelines__PW<S> {
     type_array::T_PB<base_cell_ct<pipelines::own_value_cs<13>>> own;
     type_array::T_PB<cell_with_value_diff_calc_ct<pipelines::operant_reference_cs>> reference_pair;
@@ -179,15 +181,17 @@ namespace pipelines {
 
 // The input cells: 8 per segment (a 4096-byte budget over 480 bytes).
 template <>
-struct indexed_level<1, 2> {
-    using record = ai::operant_cell_with_futurelines<cell_with_futurelines_cs<1>>;
+struct indexed_level<pipeline_id::input_cells, root_cell_level> {
+    using record =
+        ai::operant_cell_with_futurelines<cell_with_futurelines_cs<pipeline_id::input_cells>>;
     static constexpr int capacity = 8;
 };
 
 // The operant cells: 46 per segment (a 4096-byte budget over 88 bytes).
 template <>
-struct indexed_level<13, 2> {
-    using record = ai::operant_cell_with_futurelines<cell_with_futurelines_cs<13>>;
+struct indexed_level<pipeline_id::operant_cells, root_cell_level> {
+    using record =
+        ai::operant_cell_with_futurelines<cell_with_futurelines_cs<pipeline_id::operant_cells>>;
     static constexpr int capacity = 46;
 };
 

@@ -28,11 +28,11 @@ struct echoline_payload {
     using type = cell_value;  // pipelines 1 and 13
 };
 template <>
-struct echoline_payload<2> {
+struct echoline_payload<pipelines::pipeline_id::inner_input> {
     using type = weights_A<8>;
 };
 template <>
-struct echoline_payload<3> {
+struct echoline_payload<pipelines::pipeline_id::output_cells> {
     using type = weights_A<4>;
 };
 template <int Pipeline>
@@ -41,7 +41,9 @@ using echoline_payload_t = typename echoline_payload<Pipeline>::type;
 // Elements per segment of the echoline cells: one 4096-byte budget divided by the cell's size in
 // the layout that saved nets were cut by (8, 16 or 32 bytes).
 constexpr int echoline_cell_capacity(int pipeline) {
-    return pipeline == 2 ? 127 : pipeline == 3 ? 255 : 510;
+    return pipeline == pipelines::pipeline_id::inner_input    ? 127
+           : pipeline == pipelines::pipeline_id::output_cells ? 255
+                                                              : 510;
 }
 
 // Sets an echoline payload to its empty content.

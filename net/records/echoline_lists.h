@@ -68,7 +68,8 @@ struct delay_echoline_innercell_a<S, 1> : delay_echoline_innercell_a__PW<S> {
 // cells, a line cell in pipelines 2 and 3.
 template <class S>
 using line_element_t =
-    std::conditional_t<(S::pipeline == 1 || S::pipeline == 13),
+    std::conditional_t<(S::pipeline == pipelines::pipeline_id::input_cells ||
+                        S::pipeline == pipelines::pipeline_id::operant_cells),
                        pipelines::elem_with_index_pct<pipelines::CS<S::pipeline, S::level + 1>>,
                        general_echoline_outputcell<pipelines::CS<S::pipeline, S::level + 1>>>;
 

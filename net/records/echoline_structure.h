@@ -51,8 +51,9 @@ QUINDEL_DEFINE_STAGE_WRAPPER(cell_with_assoc_line_ct);
 
 template <class S>
 struct cell_with_assoc_line_ct<S, 1> : cell_with_assoc_line_ct__PW<S> {
-    using splitter_type = std::conditional_t<S::pipeline == 3, pipelines::output_line_splitter,
-                                             pipelines::input_line_splitter>;
+    using splitter_type =
+        std::conditional_t<S::pipeline == pipelines::pipeline_id::output_cells,
+                           pipelines::output_line_splitter, pipelines::input_line_splitter>;
 
     splitter_type splitter;
 };
@@ -72,7 +73,8 @@ struct operant_echoline_outputcell<S, 1>
     : general_echoline_outputcell_with_assoc_line__PW<pipelines::stage_t<S, 1>> {
     // Cells per segment: a 4096-byte budget over 64 bytes (8 lanes) or 80 bytes (4 lanes and the
     // association lines).
-    static constexpr int segment_capacity = S::pipeline == 3 ? 51 : 63;
+    static constexpr int segment_capacity =
+        S::pipeline == pipelines::pipeline_id::output_cells ? 51 : 63;
 
     // Lane vector 0.0 and, in an output cell, both association lines initialised empty. The
     // index word is written by resize_indexed.

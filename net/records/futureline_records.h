@@ -48,7 +48,7 @@ struct operants_echoline_outputcell<S, 1> : operants_echoline_outputcell__PW<S> 
     pipelines::predicted_cell<S::pipeline, 11> first_predicted;
     pipelines::predicted_cell<S::pipeline, 12> second_predicted;
     pipelines::predicted_cell<S::pipeline, 13> third_predicted;
-    pipelines::predicted_cell<S::pipeline, 14> fourth_predicted;
+    pipelines::predicted_cell<S::pipeline, pipelines::fourth_predicted_cell_level> fourth_predicted;
 
     // Flag 0 and the four predicted cells in their empty state.
     void init() {
@@ -97,8 +97,10 @@ template <int Pipeline, int Level>
 struct indexed_level;
 
 template <int Pipeline>
-requires(Pipeline == 1 || Pipeline == 13) struct indexed_level<Pipeline, 10> {
-    using record = ai::operants_echoline_outputcell<CS<Pipeline, 10, 1, 1>>;
+requires(Pipeline == pipeline_id::input_cells ||
+         Pipeline ==
+             pipeline_id::operant_cells) struct indexed_level<Pipeline, futureline_element_level> {
+    using record = ai::operants_echoline_outputcell<CS<Pipeline, futureline_element_level, 1, 1>>;
     static constexpr int capacity = 18;
 };
 

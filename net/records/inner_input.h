@@ -30,7 +30,7 @@ namespace ai {
 
 // The previous input, on the value stage that holds the input.
 template <class S>
-requires(S::pipeline == 2) struct cell_with_echolines_ct<S, 0>
+requires(S::pipeline == pipelines::pipeline_id::inner_input) struct cell_with_echolines_ct<S, 0>
     : cell_with_value_diff_calc_ct__PW<pipelines::inner_input_value_cs> {
     cell_value previous_value;
 };
@@ -93,7 +93,8 @@ namespace pipelines {
 
 // The bridge into pipeline 2: the inner input in place.
 template <class S>
-requires(S::pipeline == 2) struct input_type_bridge<S, 1> : input_type_bridge__PW<S> {
+requires(S::pipeline == pipelines::pipeline_id::inner_input) struct input_type_bridge<S, 1>
+    : input_type_bridge__PW<S> {
     annealable_input cell;
 };
 

@@ -54,7 +54,7 @@ QUINDEL_DEFINE_STAGE_WRAPPER(operant_output_cell_with_echolines_ct_base);
 // The own cell and the prediction part. (The wrapper of this stage is defined with the inner
 // input's stage in inner_input.h.)
 template <class S>
-requires(S::pipeline == 3) struct cell_with_echolines_ct<S, 0>
+requires(S::pipeline == pipelines::pipeline_id::output_cells) struct cell_with_echolines_ct<S, 0>
     : operant_output_cell_with_echolines_ct_base__PW<pipelines::output_cell_base_cs> {
     type_array::T_PB<pipelines::output_value> value_cell;
     type_array::T_PB<pipelines::output_prediction> prediction_cell;
@@ -62,7 +62,8 @@ requires(S::pipeline == 3) struct cell_with_echolines_ct<S, 0>
 
 // The input classifier.
 template <class S>
-requires(S::pipeline == 3) struct cell_with_echolines_ct<S, 1> : cell_with_echolines_ct__PW<S> {
+requires(S::pipeline == pipelines::pipeline_id::output_cells) struct cell_with_echolines_ct<S, 1>
+    : cell_with_echolines_ct__PW<S> {
     pipelines::input_classifier<3> input_classifier;
 };
 

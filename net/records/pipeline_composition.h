@@ -158,6 +158,35 @@ template <class PC, int Pipeline, int Level, class E0 = DP, class E1 = DP, class
           class E3 = DP, class E4 = DP>
 struct pipeline_level_full {};
 
+// --- pipeline and level numbers ---
+
+// The number of each pipeline, the first argument of every selector.
+namespace pipeline_id {
+inline constexpr int input_cells = 1;     // the input cells
+inline constexpr int inner_input = 2;     // the inner input of every input cell
+inline constexpr int output_cells = 3;    // the output cells
+inline constexpr int assoc_cells = 4;     // the association cells (the splitters of their array)
+inline constexpr int operant_cells = 13;  // the operant cells
+// The two sides of the splitter in every operant line cell of an output cell.
+inline constexpr int output_line_operants_side = 5;
+inline constexpr int output_line_inputs_side = 6;
+// The two sides, which stay empty, of the splitter in every operant line cell of an input cell.
+inline constexpr int input_line_operants_side = 9;
+inline constexpr int input_line_inputs_side = 10;
+// The two sides of every association-cell splitter.
+inline constexpr int assoc_operants_side = 11;
+inline constexpr int assoc_inputs_side = 12;
+}  // namespace pipeline_id
+
+// The levels that the records of several pipelines share, the second argument of a selector.
+// Level 1 holds a pipeline's root, level 2 the cells of its root list.
+inline constexpr int root_level = 1;
+inline constexpr int root_cell_level = 2;
+// In the input and operant cells: the futureline elements, and the fourth of the four predicted
+// cells (levels 11 to 14) of each, the one that holds the association-cell pointer list.
+inline constexpr int futureline_element_level = 10;
+inline constexpr int fourth_predicted_cell_level = 14;
+
 // --- the selector ---
 
 // CS<a, b, c, d, e, f, X, PC, EP>: pipeline a, level b, stage c; d is the stage's index in X's

@@ -6,8 +6,8 @@
 // of every input cell, 3 the output cells, 4 the association cells (level 3 only: the splitters),
 // 5 and 6 the two sides of the splitter in every operant line cell of an output cell, 9 and 10
 // the empty sides of the splitter in every operant line cell of an input cell, 11 and 12 the two
-// sides of every association-cell splitter. The same echoline machinery sits at level l in
-// pipeline 2 and at level l + 2 in pipeline 3.
+// sides of every association-cell splitter (pipeline_id names each, pipeline_composition.h). The
+// same echoline machinery sits at level l in pipeline 2 and at level l + 2 in pipeline 3.
 #pragma once
 
 #include <type_traits>
@@ -42,12 +42,18 @@ using input_cell_bank_params =
 // Prototypes per bank of the output classifiers of a side: 4 in the operant line cells'
 // splitters, 32 in the association cells'.
 template <int P>
-inline constexpr int side_prototypes = (P == 11 || P == 12) ? 32 : 4;
+inline constexpr int side_prototypes = (P == pipeline_id::assoc_operants_side ||
+                                        P == pipeline_id::assoc_inputs_side)
+                                           ? 32
+                                           : 4;
 
 // The operants sides (5, 11) hold the classifiers of the operant cells' futureline elements, the
 // inputs sides (6, 12) those of the input cells'.
 template <int P>
-inline constexpr int side_target_pipeline = (P == 5 || P == 11) ? 13 : 1;
+inline constexpr int side_target_pipeline = (P == pipeline_id::output_line_operants_side ||
+                                             P == pipeline_id::assoc_operants_side)
+                                                ? pipeline_id::operant_cells
+                                                : pipeline_id::input_cells;
 
 template <int P>
 using side_tag = std::conditional_t<side_target_pipeline<P> == 13, PC::operants__pipeline_T,
@@ -56,8 +62,9 @@ using side_tag = std::conditional_t<side_target_pipeline<P> == 13, PC::operants_
 template <int P>
 using side_bridge_cs =
     CS<P, 1, 0, 0, 1, 0, DI, PC,
-       EP<std::conditional_t<(P == 11 || P == 12), PC::discriminant_assoc_cells__cluster,
-                             PC::output_pipeline>>>;
+       EP<std::conditional_t<(P == pipeline_id::assoc_operants_side ||
+                              P == pipeline_id::assoc_inputs_side),
+                             PC::discriminant_assoc_cells__cluster, PC::output_pipeline>>>;
 template <int P>
 using classifier_list_cs = CS<P, 2>;
 template <int P>
@@ -79,8 +86,8 @@ using bank_cs = CS<P, Level, 0, 0, 1, 0, DI, PC, empty_bank_params<side_prototyp
 
 // --- splitters ---
 
-using assoc_splitter_cs =
-    CS<4, 3, 0, 0, 1, 0, DI, PC, EP<PC::io_to_operants__assoc, PC::io_to_inputs__assoc>>;
+using assoc_splitter_cs = CS<pipeline_id::assoc_cells, 3, 0, 0, 1, 0, DI, PC,
+                             EP<PC::io_to_operants__assoc, PC::io_to_inputs__assoc>>;
 using output_line_splitter_cs =
     CS<3, 16, 0, 0, 1, 0, DI, PC, EP<PC::outputs_to_operants__assoc, PC::outputs_to_inputs__assoc>>;
 using input_line_splitter_cs =
@@ -97,7 +104,7 @@ using futureline_list_cs = CS<P, 9>;
 template <int P>
 using futureline_list_stage_cs = CS<P, 9, 1, 1, 1, 0, DI, PC, futureline_list_params>;
 template <int P>
-using futureline_element_cs = CS<P, 10>;
+using futureline_element_cs = CS<P, futureline_element_level>;
 // Levels 11 to 14: the four predicted cells.
 template <int P, int Level>
 using predicted_cell_cs = CS<P, Level>;
@@ -110,14 +117,15 @@ using assoc_pointer_cs =
 // --- echoline structure of an input classifier (P = 2 at level L = 4, P = 3 at L = 6) ---
 
 template <int P>
-inline constexpr int echoline_structure_level = P == 2 ? 4 : 6;
+inline constexpr int echoline_structure_level = P == pipeline_id::inner_input ? 4 : 6;
 
 template <int P>
 using input_classifier_cs = CS<P, echoline_structure_level<P> - 1>;
 template <int P>
 using input_classifier_bank_cs =
     CS<P, echoline_structure_level<P> - 1, 1, 1, 1, 0, DI, PC,
-       std::conditional_t<P == 2, input_cell_bank_params, output_cell_bank_params>>;
+       std::conditional_t<P == pipeline_id::inner_input, input_cell_bank_params,
+                          output_cell_bank_params>>;
 template <int P>
 using echoline_structure_cs = CS<P, echoline_structure_level<P>>;
 template <int P>
@@ -125,7 +133,8 @@ using class_ring_cs = CS<P, echoline_structure_level<P> + 1>;
 template <int P>
 using echoline_lines_cs =
     CS<P, echoline_structure_level<P> + 3, 0, 0, 1, 0, DI, PC,
-       std::conditional_t<P == 2, EP<bool_param<0>, bool_param<1>>, EP<bool_param<0>>>>;
+       std::conditional_t<P == pipeline_id::inner_input, EP<bool_param<0>, bool_param<1>>,
+                          EP<bool_param<0>>>>;
 template <int P>
 using output_line_cs = CS<P, echoline_structure_level<P> + 4, 0, 0, 1, 0, DI, PC, line_params>;
 template <int P>
@@ -148,10 +157,11 @@ using output_value_cs = CS<3, 4>;
 // The input (P = 1) and operant (P = 13) cells: the indexed element, the cell record under it
 // (the input cell's carries the flag bool_param<1>), and their value records.
 template <int P>
-using root_cell_cs = CS<P, 2>;
+using root_cell_cs = CS<P, root_cell_level>;
 template <int P>
 using cell_with_futurelines_cs =
-    CS<P, 2, 1, 1, 1, 0, DI, PC, std::conditional_t<P == 1, EP<bool_param<1>>, EP<>>>;
+    CS<P, root_cell_level, 1, 1, 1, 0, DI, PC,
+       std::conditional_t<P == pipeline_id::input_cells, EP<bool_param<1>>, EP<>>>;
 template <int P>
 using own_value_cs = CS<P, 3>;
 using input_difference_cs = CS<1, 5>;
@@ -166,20 +176,20 @@ using inner_input_echolines_cs = CS<2, 2, 1, 1>;
 using inner_input_value_cs = CS<2, 2, 2, 2>;
 
 // The output cell and its stages.
-using output_cell_cs = CS<3, 2>;
+using output_cell_cs = CS<pipeline_id::output_cells, root_cell_level>;
 using output_echolines_cs = CS<3, 2, 2, 2, 1, 0, DI, PC, EP<num_param<3>>>;
 using output_cell_base_cs = CS<3, 2, 3, 3>;
 
 // --- the roots ---
 
-using inputs_root_cs = CS<1, 1>;
-using outputs_root_cs = CS<3, 1>;
-using operants_root_cs = CS<13, 1>;
+using inputs_root_cs = CS<pipeline_id::input_cells, root_level>;
+using outputs_root_cs = CS<pipeline_id::output_cells, root_level>;
+using operants_root_cs = CS<pipeline_id::operant_cells, root_level>;
 // The association-cell root names the two levels whose echoline lines the association cells
 // connect (level 7 of the classical input pipeline, level 9 of the output pipeline) and the rule
 // that combines an output cell's 4 lanes with an input cell's 8-lane masks.
 using assoc_cells_root_cs =
-    CS<4, 1, 0, 0, 1, 0, DI, PC,
+    CS<pipeline_id::assoc_cells, root_level, 0, 0, 1, 0, DI, PC,
        EP<num_param<3>, num_param<3>, ai::combine_weight_vectors<4, 8>, num_param<4>,
           PC::inputs__pipeline_T, PC::classical_input_pipeline, num_param<7>,
           PC::outputs__pipeline_T, PC::output_pipeline, num_param<9>, bool_param<0>>>;
@@ -249,8 +259,8 @@ using prototype_bank = ai::som_classifier<bank_cs<P, Level>>;
 // input of every input cell, and the output cells.
 template <int P>
 using root_cell = elem_with_index_pct<root_cell_cs<P>>;
-using input_cell = root_cell<1>;
-using operant_cell = root_cell<13>;
+using input_cell = root_cell<pipeline_id::input_cells>;
+using operant_cell = root_cell<pipeline_id::operant_cells>;
 using annealable_input = ai::simulated_annealable_input<annealable_input_cs>;
 using output_cell = ai::operant_output_cell_with_echolines_ct<output_cell_cs>;
 

@@ -28,7 +28,8 @@ namespace ai {
 
 // The element of a list root of pipeline P: input cells (1) or output cells (3).
 template <int P>
-using io_root_element = std::conditional_t<P == 1, pipelines::input_cell, pipelines::output_cell>;
+using io_root_element = std::conditional_t<P == pipelines::pipeline_id::input_cells,
+                                           pipelines::input_cell, pipelines::output_cell>;
 
 // The list of input cells (CS<1,1>) or of output cells (CS<3,1>).
 template <class S>

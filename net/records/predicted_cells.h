@@ -52,17 +52,22 @@ QUINDEL_DEFINE_STAGE_WRAPPER(cell_with_assoc_cell_ptr);
 // pointer list (level 14), or the output cell's value, previous value and flag byte (CS<3,4>).
 template <class S>
 using predicted_cell_base = std::conditional_t<
-    S::pipeline == 3,
+    S::pipeline == pipelines::pipeline_id::output_cells,
     cell_to_be_predicted__PW<pipelines::stage_t<S, 1, 0, pipelines::output_level4_classes>>,
-    std::conditional_t<S::level == 14, cell_with_assoc_cell_ptr__PW<pipelines::stage_t<S, 1>>,
+    std::conditional_t<S::level == pipelines::fourth_predicted_cell_level,
+                       cell_with_assoc_cell_ptr__PW<pipelines::stage_t<S, 1>>,
                        general_echoline_outputcell__PW<pipelines::stage_t<S, 1>>>>;
 
 template <class S>
-requires(S::pipeline != 3) struct additive_cell_to_be_predicted_ct<S, 0> : predicted_cell_base<S> {
+requires(S::pipeline !=
+         pipelines::pipeline_id::output_cells) struct additive_cell_to_be_predicted_ct<S, 0>
+    : predicted_cell_base<S> {
 };
 
 template <class S>
-requires(S::pipeline == 3) struct additive_cell_to_be_predicted_ct<S, 0> : predicted_cell_base<S> {
+requires(S::pipeline ==
+         pipelines::pipeline_id::output_cells) struct additive_cell_to_be_predicted_ct<S, 0>
+    : predicted_cell_base<S> {
     uint8_t flag = 0;
 };
 
@@ -79,11 +84,11 @@ struct additive_cell_to_be_predicted_ct<S, 1> : additive_cell_to_be_predicted_ct
     // header without freeing and clears the list's owner.
     void init() {
         rearm(this->value);
-        if constexpr (S::pipeline == 3) {
+        if constexpr (S::pipeline == pipelines::pipeline_id::output_cells) {
             rearm(this->previous_value);
             this->flag = 0;
         }
-        if constexpr (S::level == 14) {
+        if constexpr (S::level == pipelines::fourth_predicted_cell_level) {
             this->assoc_cells.reset_header();
             this->assoc_cells.set_owner(nullptr);
         }
@@ -110,7 +115,7 @@ struct additive_cell_to_be_predicted_ct<S, 1> : additive_cell_to_be_predicted_ct
     // Level 14: walks the pointer list (the association cells pointed to are not owned) and
     // empties it, freeing its items, a kept empty tail included; the owner pointer and the values
     // stay. Counts one cell value destroyed.
-    void destroy() requires(S::level == 14) {
+    void destroy() requires(S::level == pipelines::fourth_predicted_cell_level) {
         this->assoc_cells.clear();
         this->assoc_cells.pop_back(false, true);  // without elements: frees a kept empty tail
         pipelines::count(pipelines::statistics.values_destroyed_counter);

@@ -82,8 +82,11 @@ QUINDEL_DEFINE_STAGE_WRAPPER(input_type_bridge);
 // The bridge of an association side: its list of output classifiers. (The bridge into an input
 // cell's inner input, CS<2,1>, lives with the input cell.)
 template <class S>
-requires(S::pipeline == 5 || S::pipeline == 6 || S::pipeline == 11 ||
-         S::pipeline == 12) struct input_type_bridge<S, 1> : input_type_bridge__PW<S> {
+requires(S::pipeline == pipeline_id::output_line_operants_side ||
+         S::pipeline == pipeline_id::output_line_inputs_side ||
+         S::pipeline == pipeline_id::assoc_operants_side ||
+         S::pipeline == pipeline_id::assoc_inputs_side) struct input_type_bridge<S, 1>
+    : input_type_bridge__PW<S> {
     classifier_list<S::pipeline> classifiers;
 };
 
@@ -116,7 +119,7 @@ struct splitter<S, 1> : splitter__PW<S> {
     // Splitters per segment of a list of splitters (40 bytes over a 4096-byte budget); the net
     // keeps its splitters in the association-cell array, not in a list.
     static constexpr int segment_capacity = 102;
-    static constexpr bool has_lists = S::pipeline != 2;
+    static constexpr bool has_lists = S::pipeline != pipeline_id::inner_input;
 
     typename splitter_sides<S::pipeline>::operants operants_side;
     typename splitter_sides<S::pipeline>::inputs inputs_side;

@@ -130,13 +130,13 @@ namespace ai {
 // The stage of a predicted cell that has no field of its own (the futureline element's,
 // pipelines 1 and 13).
 template <class S>
-requires(S::pipeline != 3) struct cell_to_be_predicted<S, 0> {
+requires(S::pipeline != pipelines::pipeline_id::output_cells) struct cell_to_be_predicted<S, 0> {
 };
 
 // The output cell's own value with its previous value (pipeline 3, level 4): the value comes
 // from the value stage, the previous value is this stage's.
 template <class S>
-requires(S::pipeline == 3) struct cell_to_be_predicted<S, 0>
+requires(S::pipeline == pipelines::pipeline_id::output_cells) struct cell_to_be_predicted<S, 0>
     : cell_with_value_diff_calc_ct__PW<
           pipelines::stage_t<S, 2, 1, pipelines::output_level4_classes>> {
     cell_value previous_value;
