@@ -120,7 +120,7 @@ class QuindelController_Server_base : public Controller_Server {
     // both; then the members go, the test-series log with its footer.
     ~QuindelController_Server_base() override;
 
-    // Slot 0, the keyboard thread's redraw: nothing when no redraw is forced and the scroll
+    // The keyboard thread's redraw: nothing when no redraw is forced and the scroll
     // position and the grid's row blocks are those drawn last. Otherwise clears force_redraw (a
     // display state ends only after this, with a window or without), remembers the position,
     // corrects a negative scroll position to 0, composes the screen's texts from the published
@@ -139,23 +139,23 @@ class QuindelController_Server_base : public Controller_Server {
     // records, and publishes for the screen what it shows of them.
     void write_data_line();
 
-    // Slot 1: deletes the net under "net_exist_semaphore" and the flexi lock, restarts the state
+    // Deletes the net under "net_exist_semaphore" and the flexi lock, restarts the state
     // machine (WAIT_FOR_START, a decision pending, the counters and the step number restarted)
     // and builds the net again from the default net file; binds the action table to it.
     // Throws std::bad_alloc when the net cannot be built; a missing or unreadable net file is
     // not an error (the net is then the empty one, sized 3, 1, 1).
     void reset_controller() override;
 
-    // Slot 2: one robot step (controller_step.cpp). Throws the scene requests' myException
+    // One robot step (controller_step.cpp). Throws the scene requests' myException
     // (code 10054 for a lost scene); the rest of the step does not run then.
     // REQUIRES: the caller holds "execSemaphore"; the net exists.
     void step() override;
 
-    // Slot 3: remembers a command 0 to 10 for the next main step; ignores every other value. A
+    // Remembers a command 0 to 10 for the next main step; ignores every other value. A
     // later command replaces one that no step has used yet.
     void set_pending_command(int32_t command) override;
 
-    // Slot 4: creates the net and loads the default file into it when there is none, then
+    // Creates the net and loads the default file into it when there is none, then
     // forces the next redraw. Takes "net_exist_semaphore" unless the caller (non-zero flag)
     // holds it, then the flexi lock.
     void ensure_net(int32_t caller_holds_net_exist) override;

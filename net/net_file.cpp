@@ -1,5 +1,5 @@
 // The net's file: the default names of the net classes, saving through a temporary file, loading
-// with the checks of the net file's reader, and the four archive slots over the net's roots.
+// with the checks of the net file's reader, and the four archive operations over the net's roots.
 #include "net/net_file.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 // The net's file: how a file is replaced so that the last good net file is never lost. The net
-// object's own file operations (its default names, save_net, load_net and the archive slots) are
-// declared with the net object (net_object.h) and defined beside this in net_file.cpp.
+// object's own file operations (its default names, save_net, load_net and the archive operations)
+// are declared with the net object (net_object.h) and defined beside this in net_file.cpp.
 //
 // Thread safety: the caller's file only; the net's save runs in the controller's step.
 #pragma once

@@ -6,20 +6,20 @@
 //
 // Class chain (single inheritance, each derived from the one before):
 //   `void_class` → `pipelines::pipelines_collection_base` → `ai::pipelines_collection` (the
-//   description of the net structure; operations 0 build_pipelines and 1 free_pipelines)
+//   description of the net structure; build_pipelines and free_pipelines)
 //   → `ai::quinde_1_net_ct` (the construction: floating-point set-up, random seed, roots built;
-//   operation 7 update_cells over the input and output cells)
-//   → `ai::quinde_1_with_echolines_ct` (the two settings; operations 11 apply_parameters and
-//   12 clear_cell_states, the latter over the inputs only)
+//   update_cells over the input and output cells; the net file's archive operations)
+//   → `ai::quinde_1_with_echolines_ct` (the two settings; apply_parameters and
+//   clear_cell_states, the latter over the inputs only)
 //   → `ai::operant_quinde1_with_echolines_ct` (the one class that is instantiated: settings and
-//   counts, the step's passes and operations, value access, the end-of-step advance; operation
-//   7 with the association cells; operation 12 over inputs, outputs and operants).
-// The virtual operations are declared in the order of their numbers. Operations 2 to 5, the two
+//   counts, the step's passes and operations, value access, the end-of-step advance;
+//   update_cells with the association cells; clear_cell_states over inputs, outputs and
+//   operants).
+// The four archive operations (save_roots, load_roots, save_contents, load_contents), the two
 // passes of the net file on save and on load, have no body but in the operant net; they are
 // declared with the net rather than with the collection because the archives are the net's
-// (persistence sits above the records), which keeps their numbers. Operation 7, the update of
-// the cells, follows them; operation 6, a walk over the cells that changes nothing in this net
-// structure, is left out. Files: net/net_file.cpp, net/net_passes.h, net/net_step_operations.h,
+// (persistence sits above the records). A walk over the cells that changes nothing in this net
+// structure is left out. Files: net/net_file.cpp, net/net_passes.h, net/net_step_operations.h,
 // net/input_annealing.h.
 // No class has a virtual destructor: the net is deleted as its most derived class, which is
 // final, and the bases' destructors are protected.
@@ -83,8 +83,9 @@ class quinde_1_net_ct : public PC {
 
     // --- the net file ---
 
-    // Operations 2 to 5: the roots pass and the contents pass of the net file, on save and on
-    // load (persistence/net_file_passes.h). The version is -1 and is not read.
+    // The roots pass and the contents pass of the net file, on save and on load
+    // (persistence/net_file_passes.h): save_to_archive and load_from_archive run them in turn. The
+    // version is -1 and is not read.
     virtual void save_roots(persistence::net_oarchive& archive, int version) = 0;
     virtual void load_roots(persistence::net_iarchive& archive, int version) = 0;
     virtual void save_contents(persistence::net_oarchive& archive, int version) = 0;
@@ -92,23 +93,22 @@ class quinde_1_net_ct : public PC {
 
     // --- the update walks ---
 
-    // Operation 7: the update of the cells. Here the output-line steps of the input and output
-    // cells (ai::update_io_cells, net_step_operations.h); the operant net adds the association
-    // cells. (Operation 6, a walk over the cells that changes nothing, is left out.)
+    // The update of the cells. Here the output-line steps of the input and output cells
+    // (ai::update_io_cells, net_step_operations.h); the operant net adds the association cells.
     virtual void update_cells();
 
-    // Operation 8: the default name of the net's file, with its terminating zero: "net_", the
+    // The default name of the net's file, with its terminating zero: "net_", the
     // number 4, the file suffix, ".dat". REQUIRES: the buffer holds net_file_name_capacity
     // characters.
     virtual void net_file_name(char* buffer) const;
 
-    // Operation 9: writes the net file's archive (header, roots pass, contents pass) to the
+    // Writes the net file's archive (header, roots pass, contents pass) to the
     // stream, then clears the thread's pool_hint and free_check_bits, also when the archive
     // fails. Takes no lock. Throws the archive's error when the stream fails; the net is not
     // changed.
     virtual void save_to_archive(std::ostream& stream);
 
-    // Operation 10: under the net's lock, releases the roots and loads the net from the stream:
+    // Under the net's lock, releases the roots and loads the net from the stream:
     // the header, the roots pass and the contents pass into roots of the load's own, checked as
     // they are read, installed only when the whole load succeeded. True then; false on any
     // refusal or failure, with every root missing and nothing left behind. During the load the
@@ -116,7 +116,7 @@ class quinde_1_net_ct : public PC {
     // they were and pool_hint and free_check_bits are 0.
     virtual bool load_from_archive(std::istream& stream);
 
-    // The default name formed by operation 8.
+    // The default name formed by net_file_name.
     std::string default_file_name() const;
 
   protected:
@@ -135,16 +135,16 @@ class quinde_1_with_echolines_ct : public quinde_1_net_ct<PC> {
 
     quinde_1_with_echolines_ct();
 
-    // Operation 11: hands the settings to the cells. Every per-cell hook that receives them is
+    // Hands the settings to the cells. Every per-cell hook that receives them is
     // empty in this net structure (it would walk its lists and change nothing), so the walk over
     // the cells is left out and the operation changes nothing. Runs under the caller's lock.
     virtual void apply_parameters() {}
 
-    // Operation 8: "net_c_", the two settings each followed by "_", the number 4, the file
-    // suffix, ".dat". REQUIRES: as for the base's.
+    // The default name of the file: "net_c_", the two settings each followed by "_", the number 4,
+    // the file suffix, ".dat". REQUIRES: as for the base's.
     void net_file_name(char* buffer) const override;
 
-    // Operation 12: clears the time-dependent state of every input cell (its value ring, its
+    // Clears the time-dependent state of every input cell (its value ring, its
     // futureline elements' values, its classifier's echoline memory), under the net's lock.
     // Current and previous values, predictions, prototypes and energy-level tables stay.
     virtual void clear_cell_states();
@@ -183,15 +183,15 @@ class operant_quinde1_with_echolines_ct final : public quinde_1_with_echolines_c
 
     // --- the net file (net/net_file.cpp) ---
 
-    // Operations 2 to 5 over the four roots (save) or over the load's own roots (load).
+    // The archive operations over the four roots (save) or over the load's own roots (load).
     void save_roots(persistence::net_oarchive& archive, int version) override;
     void load_roots(persistence::net_iarchive& archive, int version) override;
     void save_contents(persistence::net_oarchive& archive, int version) override;
     void load_contents(persistence::net_iarchive& archive, int version) override;
 
-    // Operation 8: "net_o_", the two settings each followed by "_", the number 4, the file
-    // suffix, ".dat": net_o_30_6_4_insightful_operant_7.dat with the controller's settings.
-    // REQUIRES: as for the base's.
+    // The default name of the file: "net_o_", the two settings each followed by "_", the number 4,
+    // the file suffix, ".dat": net_o_30_6_4_insightful_operant_7.dat with the controller's
+    // settings. REQUIRES: as for the base's.
     void net_file_name(char* buffer) const override;
 
     // Saves the net to the named file (null: the default name at this moment). The archive is
@@ -203,7 +203,7 @@ class operant_quinde1_with_echolines_ct final : public quinde_1_with_echolines_c
 
     // Loads the net from the named file (null: the default name at this moment), under the net's
     // lock: the roots are released; a missing or empty file, one that cannot be opened and one
-    // that operation 10 refuses give false and four new empty roots. Throws std::bad_alloc
+    // that load_from_archive refuses give false and four new empty roots. Throws std::bad_alloc
     // only when the empty roots cannot be built.
     bool load_net(const char* name);
 
@@ -216,10 +216,10 @@ class operant_quinde1_with_echolines_ct final : public quinde_1_with_echolines_c
     // current field is empty afterwards. No lock.
     void advance_step();
 
-    // Operation 12 over the inputs, the outputs and the operants, in this order, under the net's
-    // lock: their value rings and class rings reset, their futureline elements' values emptied,
-    // their echoline lines' vectors zeroed. Current and previous values, predictions, prototypes
-    // and energy-level tables stay.
+    // Clears the time-dependent state of the inputs, the outputs and the operants, in this order,
+    // under the net's lock: their value rings and class rings reset, their futureline elements'
+    // values emptied, their echoline lines' vectors zeroed. Current and previous values,
+    // predictions, prototypes and energy-level tables stay.
     void clear_cell_states() override;
 
     // --- the step (net_passes.h and net_step_operations.h tell what each reads and writes) ---
@@ -227,11 +227,11 @@ class operant_quinde1_with_echolines_ct final : public quinde_1_with_echolines_c
     // The per-step pass: every cell's new value into its class history and its echolines.
     void net_level2_pass() { ai::net_level2_pass(global_net_roots()); }
 
-    // Operation 7: the output-line steps of the input and output cells, then the association
-    // cells' prediction (ai::update_cells): the net predicts in the step's own mode.
+    // The update of the cells: the output-line steps of the input and output cells, then the
+    // association cells' prediction (ai::update_cells): the net predicts in the step's own mode.
     void update_cells() override;
 
-    // The update step: operation 7 of `net_instance` (the global net object, whichever object
+    // The update step: update_cells of `net_instance` (the global net object, whichever object
     // this is called on; this object's own while `net_instance` is null), then the learning of
     // the output lines and the association cells (ai::update_step_learning).
     void update_step();

@@ -30,21 +30,21 @@ inline constexpr int32_t replyFailureCode = 10054;
 class Controller_Server {
   public:
     Controller_Server() = default;
-    // Slot 5: the server deletes the controller through it.
+    // The server deletes the controller through it.
     virtual ~Controller_Server() = default;
 
     Controller_Server(const Controller_Server&) = delete;
     Controller_Server& operator=(const Controller_Server&) = delete;
 
-    // Slot 0: draws the status screen at the scroll column and row (the keyboard thread).
+    // Draws the status screen at the scroll column and row (the keyboard thread).
     virtual void show_status(int32_t* /*column*/, int32_t* /*row*/) {}
-    // Slot 1: brings a new controller into its initial state (the server, after creating it).
+    // Brings a new controller into its initial state (the server, after creating it).
     virtual void reset_controller() {}
-    // Slot 2: one step of the controller (a scene's message 5).
+    // One step of the controller (a scene's message 5).
     virtual void step() {}
-    // Slot 3: the command for the next step (a scene's message 15).
+    // The command for the next step (a scene's message 15).
     virtual void set_pending_command(int32_t /*command*/) {}
-    // Slot 4: makes sure the net exists (the controller's own threads).
+    // Makes sure the net exists (the controller's own threads).
     virtual void ensure_net(int32_t /*flag*/) {}
 
     // The connection of the scene being served; the client thread sets it before each dispatch.

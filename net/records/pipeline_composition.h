@@ -49,7 +49,7 @@ struct insightful_net_structure7___insightful_operant_7 {
 // As the description it carries the tags that name the pipelines and the two sides of the
 // splitters. As the base of the net object it holds nothing but its table of virtual operations:
 // its state is the net's globals (the file suffix and the four pipeline roots). Its constructor
-// and its operations 0 and 1 work on those globals and are defined with the net
+// and its two operations work on those globals and are defined with the net
 // (net/net_object.cpp); only the net constructs a collection.
 template <class Structure, class Variant>
 struct pipelines_collection : pipelines::pipelines_collection_base {
@@ -59,9 +59,9 @@ struct pipelines_collection : pipelines::pipelines_collection_base {
     pipelines_collection(const pipelines_collection&) = delete;
     pipelines_collection& operator=(const pipelines_collection&) = delete;
 
-    // Operation 0: builds every pipeline root that is missing, in root order.
+    // Builds every pipeline root that is missing, in root order.
     virtual void build_pipelines();
-    // Operation 1: releases every pipeline root that exists, in root order.
+    // Releases every pipeline root that exists, in root order.
     virtual void free_pipelines();
 
     struct inputs__pipeline_T {};                    // pipeline 1, the input cells
