@@ -9,6 +9,7 @@
 #include <boost/archive/binary_iarchive.hpp>
 #include <boost/archive/binary_oarchive.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -543,6 +544,84 @@ TEST_F(OwnerReferences, OwnersNamingAnythingElseAreRefused) {
         const std::string file = with_references.substr(0, at) + pointer.str() +
                                  with_references.substr(at + pointer.size());
         EXPECT_THAT(refusal(file), testing::HasSubstr(row.reason)) << row.fault;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Takes `limit` bytes and then no more, as a full disk does.
+class bytes_until_full : public std::streambuf {
+  public:
+    explicit bytes_until_full(std::size_t limit) : room_(limit) {}
+
+  protected:
+    std::streamsize xsputn(const char*, std::streamsize n) override {
+        const auto taken = std::min(n, static_cast<std::streamsize>(room_));
+        room_ -= static_cast<std::size_t>(taken);
+        return taken;
+    }
+    int_type overflow(int_type c) override {
+        if (traits_type::eq_int_type(c, traits_type::eof()) || room_ == 0) {
+            return traits_type::eof();
+        }
+        --room_;
+        return c;
+    }
+
+  private:
+    std::size_t room_;
+};
+
+// Whatever becomes of a load (it loads, the header is refused, the roots pass or the contents
+// pass fails part way), the caller's alignment comes back; once the header passed, the pool hint
+// and its free-check bits are clear. A save clears them too, also when its stream fails.
+TEST_F(Refusals, EveryLoadAndSavePutsTheCallersHintsBack) {
+    persistence_test::fill_plan plan;
+    plan.filled_splitters = 2;
+    persistence_test::net_filler(11u).fill(plan);
+    const std::string file = save_current();
+    const struct {
+        const char* load;
+        std::string bytes;
+        bool header_read;
+    } rows[] = {
+        {"whole", file, true},
+        {"header refused", file.substr(0, 20), false},
+        {"cut in the roots pass", file.substr(0, 200), true},
+        {"cut before the last read", file.substr(0, file.size() - 1), true},
+    };
+    allocation_hints& hints = thread_allocation_hints;
+    for (const auto& row : rows) {
+        hints.alignment = 8;
+        hints.keep_alignment = 1;
+        hints.pool_hint = 12;
+        hints.free_check_bits = 12;
+        refusal(row.bytes);
+        EXPECT_EQ(hints.alignment, 8u) << row.load;
+        EXPECT_EQ(hints.keep_alignment, 1) << row.load;
+        if (row.header_read) {
+            EXPECT_EQ(hints.pool_hint, 0) << row.load;
+            EXPECT_EQ(hints.free_check_bits, 0) << row.load;
+        }
+    }
+    reset_thread_allocation_hints();
+
+    for (std::size_t limit : {std::size_t{0}, std::size_t{100}, file.size()}) {
+        hints.pool_hint = 12;
+        hints.free_check_bits = 12;
+        bytes_until_full full(limit);
+        std::ostream out(&full);
+        bool saved = true;
+        try {
+            persistence::write_net_archive(out, current_roots());
+        } catch (const std::exception&) {
+            saved = false;
+        }
+        EXPECT_EQ(saved, limit == file.size()) << limit;
+        EXPECT_EQ(hints.pool_hint, 0) << limit;
+        EXPECT_EQ(hints.free_check_bits, 0) << limit;
     }
 }
 
