@@ -130,8 +130,7 @@ TEST_F(NetFile, AnEmptyNetSavesItsHeaderAndRootsOnlyAndLoadsBack) {
     n.save_net(file.c_str());
     const std::string saved = read_file(file.name());
     std::ostringstream expected;
-    persistence::write_net_archive(
-        expected, {inputs_pipeline, outputs_pipeline, assoc_cells_pipeline, operants_pipeline});
+    persistence::write_net_archive(expected, ai::global_net_roots());
     EXPECT_EQ(saved, expected.str());
     ASSERT_GE(saved.size(), 35u);
     EXPECT_EQ(saved.substr(0, 35),
