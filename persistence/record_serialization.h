@@ -161,7 +161,7 @@ template <class Archive, class S>
 void serialize(Archive& ar, pipelines::elem_with_index_pct<S, 1>& element, const unsigned int) {
     using element_type = pipelines::elem_with_index_pct<S, 1>;
     serialize_prologue();
-    if constexpr (persistence::is_loading_v<Archive> && S::level == 2) {
+    if constexpr (persistence::is_loading_v<Archive> && S::level == pipelines::root_cell_level) {
         const void* outer = ar.exchange_loading_cell_element(&element);
         persistence::base_part<typename element_type::record>(ar, element);
         ar.exchange_loading_cell_element(outer);
