@@ -3,14 +3,15 @@
 // end-of-step advance and clearing of the cell states (under the net's lock) over a sized net;
 // and, on the controller's net (3 inputs, 1 output, 1 operant), one scripted step (the
 // controller's main work without the annealing), one evaluation of the annealing and one whole
-// decision (the annealing entry: 8,548 evaluations), each after 10, 1,000 and 10,000 steps of
-// learning.
+// decision (the annealing entry: 8,548 evaluations, with the decision's evaluation memo and
+// without it), each after 10, 1,000 and 10,000 steps of learning.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <memory>
 
+#include "net/evaluation_memo.h"
 #include "net/net_object.h"
 #include "net/pipeline_roots.h"
 #include "net/records/prediction_walks.h"
@@ -138,9 +139,13 @@ BENCHMARK(BM_EvaluationAfterLearning)->Arg(10)->Arg(1000)->Arg(10000)->Unit(benc
 
 // One decision after state.range(0) steps of learning, as the controller's step meets it: the
 // step's pass, the update step and the update-output-lines pass run, then the annealing entry
-// with the controller's trace and a dead-zone callback. Every decision starts from the same net
-// but for the tables and the class histories that the decisions before it left.
+// with the controller's trace and a dead-zone callback, its evaluations with the decision's
+// memo (state.range(1) = 1) or all plain (0), side by side in one run. Every decision starts
+// from the same net but for the tables and the class histories that the decisions before it
+// left.
 void BM_DecisionAfterLearning(benchmark::State& state) {
+    ai::evaluation_memo_setting =
+        state.range(1) != 0 ? ai::evaluation_memo_mode::on : ai::evaluation_memo_mode::off;
     auto net = learned_net(static_cast<int32_t>(state.range(0)));
     net_script::step_to_decision(*net);
     ai::energy_trace_table trace;
@@ -154,11 +159,11 @@ void BM_DecisionAfterLearning(benchmark::State& state) {
     count_classifiers(state);
     net.reset();
     net_instance = nullptr;
+    ai::evaluation_memo_setting = ai::evaluation_memo_mode::on;
 }
 BENCHMARK(BM_DecisionAfterLearning)
-    ->Arg(10)
-    ->Arg(1000)
-    ->Arg(10000)
+    ->ArgNames({"learned", "memo"})
+    ->ArgsProduct({{10, 1000, 10000}, {0, 1}})
     ->Iterations(20)
     ->Unit(benchmark::kMillisecond);
 

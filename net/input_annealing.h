@@ -49,6 +49,7 @@
 
 #include "net/cells/input_annealer.h"
 #include "net/cells/input_annealer_definitions.h"
+#include "net/evaluation_memo.h"
 #include "net/records/prediction_walks.h"
 
 namespace ai {
@@ -56,10 +57,21 @@ namespace ai {
 // The net's annealing (above) on a net of any annealable kind that also offers the association
 // dispatch select_assoc_pass (step mode, flag); draws come from the random source (by default
 // the calling thread's generator). The trace may be null.
+// On a net whose evaluations run on the global roots, the evaluations go through a memo of the
+// decision (net/evaluation_memo.h) unless evaluation_memo_setting turns it off.
 template <annealable_net Net, random15_source Random = thread_random15>
 void anneal_inputs(Net& net, energy_trace_table* trace, annealing_callback callback,
                    Random random = Random()) {
     net.select_assoc_pass(step_mode_anneal, false);
+    if constexpr (net_on_global_roots<Net>) {
+        if (evaluation_memo_setting != evaluation_memo_mode::off) {
+            memoized_net<Net> memoized(net,
+                                       evaluation_memo_setting == evaluation_memo_mode::verify);
+            input_annealer<memoized_net<Net>, Random> annealer(&memoized, std::move(random));
+            annealer.run(trace, std::move(callback));
+            return;
+        }
+    }
     input_annealer<Net, Random> annealer(&net, std::move(random));
     annealer.run(trace, std::move(callback));
 }

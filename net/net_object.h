@@ -245,6 +245,10 @@ class operant_quinde1_with_echolines_ct final : public quinde_1_with_echolines_c
 
     // --- the annealing's evaluations (net_passes.h) ---
 
+    // The evaluations run on the global roots, so a decision may keep their parts in its
+    // evaluation memo (net/evaluation_memo.h).
+    static constexpr bool evaluates_global_roots = true;
+
     // One evaluation of the net's energy under the cells' trial values: with a target entry, the
     // energies are appended to its values; the trace may be null.
     float run_main_step_with_values(const operant_input_energy_level_struct& values,

@@ -16,22 +16,11 @@ namespace {
 // Step 1 of an evaluation on one list: the third cell of every futureline element starts from the
 // second cell's prediction state.
 template <class Root>
-void restart_evaluation_predictions(Root& cells) {
+void restart_list_predictions(Root& cells) {
     linked_list::for_each_element(cells, [](auto& cell) {
         linked_list::for_each_element(cell.echoline_container.futurelines, [](auto& element) {
             element.third_predicted.prediction_state = element.second_predicted.prediction_state;
         });
-    });
-}
-
-// Step 2 of an evaluation: every input's trial value classified and set as its first cells; the
-// class ring is not written.
-void classify_trial_inputs(pipelines::inputs_root& inputs) {
-    linked_list::for_each_element(inputs, [](pipelines::input_cell& cell) {
-        auto& classifier = cell.input_classifier();
-        const cell_value& x = classify_trial_values ? cell.trial_value() : cell.input();
-        classify_input_class_vector(classifier, x);
-        write_class_vector(classifier.echolines, classifier.class_mask, true);
     });
 }
 
@@ -50,15 +39,13 @@ float energy_sum(Root& cells, const main_step_without_values& args) {
 }
 
 // One evaluation, in the form of its record (net_passes.h gives the steps).
+// The classification of steps 2 and 3 touches no predicted cell and the predictions of steps 3
+// and 4 read nothing but the classes, so the classifications run before the predictions.
 template <class Args>
 float evaluate(const net_roots& net, const Args& args) {
-    restart_evaluation_predictions(*net.operants);
-    restart_evaluation_predictions(*net.inputs);
-    classify_trial_inputs(*net.inputs);
-    linked_list::for_each_element(*net.outputs,
-                                  [](pipelines::output_cell& cell) { classify_step(cell); });
-    select_assoc_pass(*net.assoc_cells, *net.outputs, *net.inputs, step_mode_evaluate,
-                      args.pass_flag);
+    restart_evaluation_predictions(net);
+    classify_evaluation_trials(net);
+    predict_evaluation(net, args.pass_flag);
     if (args.trace != nullptr) {
         args.trace->row_count = 0;
     }
@@ -68,6 +55,24 @@ float evaluate(const net_roots& net, const Args& args) {
 }
 
 }  // namespace
+
+void restart_evaluation_predictions(const net_roots& net) {
+    restart_list_predictions(*net.operants);
+    restart_list_predictions(*net.inputs);
+}
+
+void classify_evaluation_trials(const net_roots& net) {
+    linked_list::for_each_element(*net.inputs,
+                                  [](pipelines::input_cell& cell) { classify_trial_input(cell); });
+    linked_list::for_each_element(
+        *net.outputs, [](pipelines::output_cell& cell) { classify_output_trial(cell); });
+}
+
+void predict_evaluation(const net_roots& net, bool pass_flag) {
+    linked_list::for_each_element(*net.outputs,
+                                  [](pipelines::output_cell& cell) { predict_output_lines(cell); });
+    select_assoc_pass(*net.assoc_cells, *net.outputs, *net.inputs, step_mode_evaluate, pass_flag);
+}
 
 void net_level2_pass(const net_roots& net) {
     linked_list::for_each_element(*net.inputs,

@@ -74,6 +74,19 @@ void net_level2_pass(const net_roots& net);
 
 // --- the evaluation pass ---
 
+// The phases of an evaluation before its energy sums, which the evaluation runs in this order
+// and the decision's evaluation memo (net/evaluation_memo.h) also runs apart:
+// - restart_evaluation_predictions: step 1 on the operants, then the inputs;
+// - classify_evaluation_trials: step 2, then step 3 without its predictions (every output's
+//   `alternative_value` classified into `class_mask` and set as its first cells);
+// - predict_evaluation: the predictions of step 3 (every output's output lines), then step 4.
+// The classifications touch no predicted cell and the predictions read only the classes that
+// the classifications left, so running every classification before every prediction gives what
+// the steps' own order gives.
+void restart_evaluation_predictions(const net_roots& net);
+void classify_evaluation_trials(const net_roots& net);
+void predict_evaluation(const net_roots& net, bool pass_flag);
+
 // The argument records of the three forms of the evaluation. They differ only in what the energy
 // sums receive. The pass flag chooses the association pass (set: every input element paired
 // through the input's element 0); the trace may be null.

@@ -45,15 +45,39 @@ namespace ai {
 //    prototypes, with `class_mask` as activations, into the third predicted cells of their
 //    targets.
 // The class ring, its position, the windows and every classifier stay as they are.
+// The two halves, classify_output_trial (steps 1 to 3) and predict_output_lines (step 4), are
+// also run apart by the evaluation memo, which restores step 4's predictions when it has them.
 template <class S>
-void classify_step(operant_output_cell_with_echolines_ct<S, 1>& cell) {
+void classify_output_trial(operant_output_cell_with_echolines_ct<S, 1>& cell) {
     auto& classifier = cell.input_classifier;
     const cell_value v = classify_trial_values ? cell.alternative_value : cell.current_value();
     classify_output_class_mask(classifier, v);
     write_class_vector(classifier.echolines, classifier.class_mask, true);
-    for (auto& line : classifier.echolines.lines.operant_lines.data) {
+}
+
+template <class S>
+void predict_output_lines(operant_output_cell_with_echolines_ct<S, 1>& cell) {
+    for (auto& line : cell.input_classifier.echolines.lines.operant_lines.data) {
         predict_line(line, step_mode_evaluate, assoc_first_output_element);
     }
+}
+
+template <class S>
+void classify_step(operant_output_cell_with_echolines_ct<S, 1>& cell) {
+    classify_output_trial(cell);
+    predict_output_lines(cell);
+}
+
+// The classification of an input cell's trial in an evaluation pass: x := `trial_value`
+// (classify_trial_values; else `input`), classify_input_class_vector(x) into the classifier's
+// class vector, set as element 0 of the operant line and of every output line; the class ring
+// is not written.
+template <class S>
+requires(S::pipeline == 1) void classify_trial_input(operant_cell_with_futurelines<S, 1>& cell) {
+    auto& classifier = cell.input_classifier();
+    const cell_value& x = classify_trial_values ? cell.trial_value() : cell.input();
+    classify_input_class_vector(classifier, x);
+    write_class_vector(classifier.echolines, classifier.class_mask, true);
 }
 
 // The classify-input step of an input cell in the robot step:

@@ -158,8 +158,8 @@ concept random15_source = requires(Random& random) {
 template <annealable_net Net, random15_source Random = thread_random15>
 class input_annealer {
   public:
-    // Stores the net (not owned) and the random source, leaves the callback empty, and copies
-    // the range constants into the range globals.
+    // Stores the net (not owned) and the random source, leaves the callback empty, copies the
+    // range constants into the range globals and works out the temperatures of the trials.
     explicit input_annealer(Net* net, Random random = Random());
 
     input_annealer(const input_annealer&) = delete;
@@ -289,6 +289,9 @@ class input_annealer {
     Net* net_;
     Random random_;
     annealing_callback callback_;
+    // The temperature of trial h: annealing_temperature(h / anneal_iterations), worked out once
+    // by the construction, in the thread that runs the search.
+    float temperatures_[anneal_iterations];
 };
 
 }  // namespace ai

@@ -77,6 +77,10 @@ input_annealer<Net, Random>::input_annealer(Net* net, Random random)
     : net_(net), random_(std::move(random)) {
     search_range_low = anneal_range_low;
     search_range_high = anneal_range_high;
+    for (int32_t h = 0; h < anneal_iterations; ++h) {
+        temperatures_[h] =
+            annealing_temperature(static_cast<float>(h) / static_cast<float>(anneal_iterations));
+    }
 }
 
 template <annealable_net Net, random15_source Random>
@@ -131,8 +135,7 @@ void input_annealer<Net, Random>::judge(schedule& s, int32_t h, float trial, flo
         best_value = trial;
         s.best_energy = e;
     }
-    const float T =
-        annealing_temperature(static_cast<float>(h) / static_cast<float>(anneal_iterations));
+    const float T = temperatures_[h];
     const float u = draw(0.0f, 1.0f);
     if (metropolis_acceptance(s.current_energy, e, T) > u) {
         current_value = trial;
@@ -419,8 +422,7 @@ void input_annealer<Net, Random>::decide_outputs(
             } else if (M == best_estimate && chosen[o] > K) {
                 chosen[o] = K;
             }
-            const float T = annealing_temperature(static_cast<float>(c) /
-                                                  static_cast<float>(anneal_iterations));
+            const float T = temperatures_[c];
             const float u = draw(0.0f, 1.0f);
             if (metropolis_acceptance(current_estimate, M, T) > u) {
                 centre[o] = K;
