@@ -1,5 +1,6 @@
 // The net file's speed: saving a large filled net into an archive in memory and loading it back
-// (with every check the reader makes), beside a plain copy of the same number of bytes.
+// (with every check the reader makes), with the cell values and wrapped floats in element runs
+// and one by one, beside a plain copy of the same number of bytes.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "net/pipeline_roots.h"
+#include "persistence/archive_parts.h"
 #include "persistence/net_file_passes.h"
 #include "tests/persistence/net_archives.h"
 #include "tests/persistence/net_filler.h"
@@ -28,8 +30,15 @@ void fill_large_net() {
     persistence_test::net_filler(1u).fill(plan);
 }
 
+// state.range(0): 1 archives the cell values and wrapped floats in element runs (the net file's
+// way), 0 one by one through the library (the same bytes), side by side in one run.
+void use_element_runs(benchmark::State& state) {
+    persistence::archive_float_runs = state.range(0) != 0;
+}
+
 void BM_SaveLargeNet(benchmark::State& state) {
     fill_large_net();
+    use_element_runs(state);
     std::size_t bytes = 0;
     for (auto _ : state) {
         const std::string file = save(current_roots());
@@ -39,13 +48,15 @@ void BM_SaveLargeNet(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
     state.counters["file_bytes"] = static_cast<double>(bytes);
     ai::free_pipelines();
+    persistence::archive_float_runs = true;
 }
-BENCHMARK(BM_SaveLargeNet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveLargeNet)->ArgName("runs")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_LoadLargeNet(benchmark::State& state) {
     fill_large_net();
     const std::string file = save(current_roots());
     ai::free_pipelines();
+    use_element_runs(state);
     for (auto _ : state) {
         const ai::net_roots loaded = persistence_test::load(file);
         state.PauseTiming();
@@ -54,8 +65,9 @@ void BM_LoadLargeNet(benchmark::State& state) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size()));
     state.counters["file_bytes"] = static_cast<double>(file.size());
+    persistence::archive_float_runs = true;
 }
-BENCHMARK(BM_LoadLargeNet)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadLargeNet)->ArgName("runs")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The plain copy of as many bytes as the large net's file holds.
 void BM_CopyTheSameNumberOfBytes(benchmark::State& state) {

@@ -15,6 +15,7 @@
 #include <boost/serialization/array_wrapper.hpp>
 #include <boost/serialization/collection_size_type.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
@@ -65,10 +66,49 @@ void link(Archive& ar, T*& pointer, link_role role) {
     ar& pointer;
 }
 
+// Whether the body of class T is nothing but its floats, in memory order, with no padding and
+// nothing else (sizeof(T) is a whole number of floats). Such a class is untracked, so the library
+// writes its class information with the first object of the class that an archive meets and
+// nothing of the class's own for every later one: after its first element, an array of them is
+// the same bytes as one array of their floats. Specialised beside the serialize bodies.
+template <class T>
+inline constexpr bool archived_as_floats = false;
+
+// Off: every element goes through the library one by one, as an object of its class (the same
+// bytes, slower). For the tests and benchmarks that set the two ways side by side; set it only
+// while no archive is at work.
+inline bool archive_float_runs = true;
+
+// `count` elements in a row, each an object of its class; those of a class archived as floats
+// (above), while archive_float_runs is set, as the first one's object and then one array of the
+// others' floats: the same bytes, with one class lookup of the library instead of one per
+// element.
+template <class Archive, class T>
+void element_run(Archive& ar, T* elements, std::size_t count) {
+    std::size_t k = 0;
+    if constexpr (archived_as_floats<T>) {
+        static_assert(std::is_standard_layout_v<T> && sizeof(T) % sizeof(float) == 0);
+        if (count > 0 && archive_float_runs) {
+            part(ar, elements[0]);
+            if (count > 1) {
+                auto floats =
+                    boost::serialization::make_array(reinterpret_cast<float*>(elements + 1),
+                                                     (count - 1) * (sizeof(T) / sizeof(float)));
+                ar& floats;
+            }
+            k = count;
+        }
+    }
+    for (; k < count; ++k) {
+        part(ar, elements[k]);
+    }
+}
+
 // A fixed array of N elements: the element count N, then the elements, each an object of its
 // class (or, for floats, its raw bytes). A load takes the stored count: a count above N is the
 // library's error "array size too short", a smaller one loads that many elements from the start
-// and leaves the others as they were.
+// and leaves the others as they were. The elements of other classes go as an element run
+// (above).
 template <class Archive, class T, int N>
 void fixed_array(Archive& ar, T (&elements)[N]) {
     boost::serialization::collection_size_type count(static_cast<std::size_t>(N));
@@ -86,9 +126,7 @@ void fixed_array(Archive& ar, T (&elements)[N]) {
             ar& floats;
         }
     } else {
-        for (std::size_t k = 0; k < count; ++k) {
-            part(ar, elements[k]);
-        }
+        element_run(ar, elements, static_cast<std::size_t>(count));
     }
 }
 

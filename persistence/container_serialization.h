@@ -16,6 +16,7 @@
 // Thread safety: the calling thread's archive and allocation hints only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
@@ -104,6 +105,17 @@ template <class T, class Owner>
 inline constexpr bool archived_through_pointer<
     linked_list::segmented_linked_list_customsize__with_container_obj_ptr__base2<T, Owner>> = true;
 
+// A cell value's body is its sum and its weight, raw.
+static_assert(sizeof(ai::cell_value) == 2 * sizeof(float) && offsetof(ai::cell_value, sum) == 0 &&
+              offsetof(ai::cell_value, weight) == sizeof(float));
+template <>
+inline constexpr bool archived_as_floats<ai::cell_value> = true;
+
+// A wrapped float's body is its value, raw.
+static_assert(sizeof(type_array::NT_W<float>) == sizeof(float));
+template <>
+inline constexpr bool archived_as_floats<type_array::NT_W<float>> = true;
+
 }  // namespace persistence
 
 namespace boost::serialization {
@@ -153,7 +165,7 @@ void serialize(Archive& ar, linked_list::base_linked_list_item<S>& item, const u
     link(ar, item.next, link_role::new_or_null);
 }
 
-// The element count, then the elements in use.
+// The element count, then the elements in use as an element run (archive_parts.h).
 template <class Archive, class T, int Capacity>
 void serialize_segment(Archive& ar, linked_list::segment_slots<T, Capacity>& segment) {
     using namespace persistence;
@@ -164,9 +176,7 @@ void serialize_segment(Archive& ar, linked_list::segment_slots<T, Capacity>& seg
                               "a segment holds more elements than its capacity");
         segment.count = count;
     }
-    for (int32_t k = 0; k < count; ++k) {
-        part(ar, segment.elements[k]);
-    }
+    element_run(ar, &segment.elements[0], static_cast<std::size_t>(count));
 }
 
 template <class Archive, class T>

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "net/pipeline_roots.h"
+#include "persistence/archive_parts.h"
 #include "runtime/memory_manager.h"
 #include "tests/hint_defaults.h"
 #include "tests/persistence/net_archives.h"
@@ -79,6 +80,25 @@ TEST_P(NetRoundTrip, SaveLoadSaveIsByteIdenticalWithTheSameLinks) {
     EXPECT_GT(lists, 2 * pipelines::assoc_cells_root::splitter_count);
 
     EXPECT_EQ(save(loaded), first);
+}
+
+// The element runs of cell values and wrapped floats against the library's per-object way, on a
+// net with long energy tables and filled prototype banks (and the plan's special lists): the
+// same file either way, and the per-object way loads the file into a net that saves to it again
+// (the test above loads by runs).
+TEST_P(NetRoundTrip, ElementRunsWriteAndReadThePerObjectBytes) {
+    fill_plan filled = GetParam();
+    filled.levels = 20;
+    filled.values = 40;
+    net_filler(7u).fill(filled);
+    const std::string runs = save(current_roots());
+    persistence::archive_float_runs = false;
+    const std::string per_object = save(current_roots());
+    EXPECT_EQ(runs, per_object);
+
+    install(load(runs));
+    persistence::archive_float_runs = true;
+    EXPECT_EQ(save(current_roots()), runs);
 }
 
 fill_plan plan(int32_t inputs, int32_t outputs, int32_t operants, bool special) {
