@@ -6,7 +6,8 @@
 //   a main step with a decision pending whose motion a command forces, so the net learns
 //   (update step, output lines) but does not search;
 // - its decision step: the same with the decision left to the net, whose annealer searches the
-//   inputs and outputs before the motion is chosen.
+//   inputs and outputs before the motion is chosen (with the decision's evaluation memo and
+//   without it).
 // The controller's steps run without their closing pause, so their time is the server's work
 // and the scene's answers to its requests (about thirty round trips over loopback, counted as
 // "requests"); between iterations the benchmark puts the controller back into a stop with a
@@ -18,6 +19,7 @@
 
 #include "bench/loopback.h"
 #include "controller/quindel_controller.h"
+#include "net/evaluation_memo.h"
 #include "platform/socket.h"
 #include "runtime/my_semaphore.h"
 #include "server/my_socket.h"
@@ -84,7 +86,8 @@ BENCHMARK(BM_PlainPingPong)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly
 
 // The robot controller's main steps on the default net; with a forced motion the step learns
 // without its decision's search.
-void robot_steps(benchmark::State& state, bool forced) {
+void robot_steps(benchmark::State& state, bool forced,
+                 ai::evaluation_memo_mode memo = ai::evaluation_memo_mode::on) {
     serve_with(create_controller);
     quindel::step_pause_ms = 0;
     const platform::socket_handle scene = connect_loopback(scenePort);
@@ -117,6 +120,7 @@ void robot_steps(benchmark::State& state, bool forced) {
             controller->controller_state = quindel::STOP;
             controller->decision_pending = true;
             controller->pending_command = forced ? force_left_turn : -1;
+            ai::evaluation_memo_setting = memo;
         }
         state.ResumeTiming();
         const scene_step seen = robot.step();
@@ -127,6 +131,10 @@ void robot_steps(benchmark::State& state, bool forced) {
         requests = seen.requests.size();
     }
     state.counters["requests"] = static_cast<double>(requests);
+    {
+        mySemaphoreLock lock(exec);
+        ai::evaluation_memo_setting = ai::evaluation_memo_mode::on;
+    }
     platform::close_socket(scene);
     quindel::step_pause_ms = quindel::step_end_pause_ms;
 }
@@ -136,10 +144,19 @@ void BM_LearningStepOfTheDefaultNet(benchmark::State& state) {
 }
 BENCHMARK(BM_LearningStepOfTheDefaultNet)->UseRealTime()->Iterations(300)->Repetitions(3);
 
+// state.range(0): 1 the decision's evaluations go through its memo (the server's way), 0 all
+// plain, side by side in one run.
 void BM_DecisionStepOfTheDefaultNet(benchmark::State& state) {
-    robot_steps(state, false);
+    robot_steps(state, false,
+                state.range(0) != 0 ? ai::evaluation_memo_mode::on : ai::evaluation_memo_mode::off);
 }
-// A decision's search takes tens of milliseconds: fewer iterations give as steady a time.
-BENCHMARK(BM_DecisionStepOfTheDefaultNet)->UseRealTime()->Iterations(30)->Repetitions(3);
+// A plain decision's search takes tens of milliseconds: fewer iterations give as steady a time.
+BENCHMARK(BM_DecisionStepOfTheDefaultNet)
+    ->ArgName("memo")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseRealTime()
+    ->Iterations(30)
+    ->Repetitions(3);
 
 }  // namespace
