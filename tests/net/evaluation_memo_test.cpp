@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "decision_snapshot.h"
+#include "logging_net.h"
 #include "math/random15.h"
 #include "net/input_annealing.h"
 #include "net/net_object.h"
@@ -29,41 +30,6 @@ using table = ai::operant_input_energy_levels_struct;
 float dead_zone(float x, int32_t) {
     return (x < -0.25f || x > 0.25f) ? x : 0.0f;
 }
-
-// A net as the annealer sees it (the controller's net, or the memoized one) that logs the energy
-// of every evaluation in call order.
-template <class Net>
-struct logging_net {
-    Net& net;
-    std::vector<float> energies;
-
-    int32_t input_count() { return net.input_count(); }
-    int32_t output_count() { return net.output_count(); }
-    int32_t operant_count() { return net.operant_count(); }
-    float input_value(int32_t i) { return net.input_value(i); }
-    float previous_output_prediction(int32_t i) { return net.previous_output_prediction(i); }
-    table* input_record(int32_t i) { return net.input_record(i); }
-    table* output_record(int32_t i) { return net.output_record(i); }
-    void set_input_trial_value(int32_t i, float x, bool flag) {
-        net.set_input_trial_value(i, x, flag);
-    }
-    void set_input_trial_value_weighted(int32_t i, float x, bool flag, float w) {
-        net.set_input_trial_value_weighted(i, x, flag, w);
-    }
-    void set_output_trial_value(int32_t i, float x) { net.set_output_trial_value(i, x); }
-    float total_operant_difference() { return net.total_operant_difference(); }
-    void collect_step_values(entry& values) { net.collect_step_values(values); }
-    void classify_pass() { net.classify_pass(); }
-    float run_main_step_with_values(const entry& values, entry* target, bool flag,
-                                    ai::energy_trace_table* trace) {
-        energies.push_back(net.run_main_step_with_values(values, target, flag, trace));
-        return energies.back();
-    }
-    float run_main_step(bool flag, ai::energy_trace_table* trace) {
-        energies.push_back(net.run_main_step(flag, trace));
-        return energies.back();
-    }
-};
 
 // What a run of decisions gave: every evaluation's energy in call order, what the last decision
 // left, and whether the last evaluation of the last decision came from the memo entirely.
@@ -84,12 +50,7 @@ class EvaluationMemo : public net_test::NetFixture {
     // with the thread generator seeded for the decision.
     void prepare(int32_t learned, uint32_t seed) {
         net.reset();
-        net = net_script::controller_net();
-        net_instance = net.get();
-        seed_random15(4321);
-        net_script::scripted_steps(*net, 0, learned);
-        net_script::step_to_decision(*net);
-        seed_random15(seed);
+        net = net_script::net_at_decision(learned, seed);
     }
 
     // One decision as anneal_inputs runs it, on the net as the annealer sees it.
@@ -116,14 +77,14 @@ class EvaluationMemo : public net_test::NetFixture {
             }
             ai::energy_trace_table* traced = d == 0 ? &trace : nullptr;
             if (mode == ai::evaluation_memo_mode::off) {
-                logging_net<ai::operant_net> logged{*net, {}};
+                net_test::logging_net<ai::operant_net> logged{*net, {}};
                 decide(logged, traced);
                 result.energies.insert(result.energies.end(), logged.energies.begin(),
                                        logged.energies.end());
             } else {
                 ai::memoized_net<ai::operant_net> memoized(
                     *net, mode == ai::evaluation_memo_mode::verify);
-                logging_net<ai::memoized_net<ai::operant_net>> logged{memoized, {}};
+                net_test::logging_net<ai::memoized_net<ai::operant_net>> logged{memoized, {}};
                 decide(logged, traced);
                 result.energies.insert(result.energies.end(), logged.energies.begin(),
                                        logged.energies.end());

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "decision_snapshot.h"
+#include "logging_net.h"
 #include "math/float_helpers.h"
 #include "math/random15.h"
 #include "net/net_object.h"
@@ -33,38 +34,7 @@ float dead_zone(float x, int32_t) {
 }
 
 // The controller's net as the annealer sees it, with every evaluation's energy logged in order.
-struct recording_net {
-    ai::operant_net& net;
-    std::vector<float> energies;
-
-    int32_t input_count() { return net.input_count(); }
-    int32_t output_count() { return net.output_count(); }
-    int32_t operant_count() { return net.operant_count(); }
-    float input_value(int32_t i) { return net.input_value(i); }
-    float previous_output_prediction(int32_t i) { return net.previous_output_prediction(i); }
-    table* input_record(int32_t i) { return net.input_record(i); }
-    table* output_record(int32_t i) { return net.output_record(i); }
-    void set_input_trial_value(int32_t i, float x, bool flag) {
-        net.set_input_trial_value(i, x, flag);
-    }
-    void set_input_trial_value_weighted(int32_t i, float x, bool flag, float w) {
-        net.set_input_trial_value_weighted(i, x, flag, w);
-    }
-    void set_output_trial_value(int32_t i, float x) { net.set_output_trial_value(i, x); }
-    float total_operant_difference() { return net.total_operant_difference(); }
-    void collect_step_values(entry& values) { net.collect_step_values(values); }
-    void classify_pass() { net.classify_pass(); }
-    void select_assoc_pass(int32_t mode, bool flag) { net.select_assoc_pass(mode, flag); }
-    float run_main_step_with_values(const entry& values, entry* target, bool flag,
-                                    ai::energy_trace_table* trace) {
-        energies.push_back(net.run_main_step_with_values(values, target, flag, trace));
-        return energies.back();
-    }
-    float run_main_step(bool flag, ai::energy_trace_table* trace) {
-        energies.push_back(net.run_main_step(flag, trace));
-        return energies.back();
-    }
-};
+using recording_net = net_test::logging_net<ai::operant_net>;
 
 // --- the plain reference: the decision's evaluations in their order, without any structure ---
 
@@ -299,12 +269,7 @@ class InputAnnealing : public net_test::NetFixture {
     // the step's pass, the update step and the update-output-lines pass have run.
     void prepare(int32_t learned) {
         net.reset();
-        net = net_script::controller_net();
-        net_instance = net.get();
-        seed_random15(4321);
-        net_script::scripted_steps(*net, 0, learned);
-        net_script::step_to_decision(*net);
-        seed_random15(97);
+        net = net_script::net_at_decision(learned, 97);
     }
 
     void TearDown() override {

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "math/cell_value.h"
+#include "math/random15.h"
 #include "net/net_object.h"
 #include "net/records/record_walks.h"
 
@@ -109,6 +110,20 @@ inline void scripted_steps(ai::operant_net& net, int32_t first, int32_t count) {
     for (int32_t t = first; t < first + count; ++t) {
         scripted_step(net, t);
     }
+}
+
+// The controller's net, published as `net_instance`, after the script's steps 0 .. learned - 1
+// with the thread generator seeded with 4321, at the decision of the next step
+// (step_to_decision); the generator is then seeded with `seed` for the decision. The caller
+// releases any net before (the nets share the global roots).
+inline std::unique_ptr<ai::operant_net> net_at_decision(int32_t learned, uint32_t seed) {
+    auto net = controller_net();
+    net_instance = net.get();
+    seed_random15(4321);
+    scripted_steps(*net, 0, learned);
+    step_to_decision(*net);
+    seed_random15(seed);
+    return net;
 }
 
 }  // namespace net_script
