@@ -171,6 +171,7 @@ void evaluation_memo::forget() {
     classified_ = false;
     associations_.clear();
     energies_.clear();
+    association_entries_ = 0;
     kept_third_.clear();
     kept_energy_.clear();
     kept_fourth_at_.clear();
@@ -237,16 +238,17 @@ int32_t evaluation_memo::place_predictions(bool pass_flag) {
     }
     restart_evaluation_predictions(net_);
     predict_evaluation(net_, pass_flag);
-    const auto entry = static_cast<int32_t>(kept_third_.size() / (n == 0 ? 1 : n));
+    const int32_t entry = association_entries_;
     for (std::size_t i = 0; i < n; ++i) {
         kept_third_.push_back(*third_[i]);
     }
     associations_.insert(key, entry);
+    ++association_entries_;
     return entry;
 }
 
 // The energy of cell c (operants first, then inputs) over the association entry's third cells,
-// its fourth cells left as the plain energy leaves them; sets whether it was kept.
+// kept or computed, with its fourth cells left as the plain energy leaves them.
 float evaluation_memo::cell_energy(int32_t c, int32_t association) {
     const auto operant_count = static_cast<int32_t>(operants_.size());
     const bool is_input = c >= operant_count;

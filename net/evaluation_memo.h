@@ -36,9 +36,10 @@
 // predicted cell compared bit for bit; a difference throws std::logic_error with the part named.
 // The plain run leaves the net as it would anyway.
 //
-// Memory: the kept states grow with the distinct keys of the decision (a few hundred
-// association entries and a few thousand cell energies for the controller's net) and are freed
-// with the memo. Nothing is allocated for an evaluation whose keys are all known. Throws
+// Memory: the kept states grow with the distinct keys of the decision (about a hundred
+// association entries and a few thousand cell energies for the controller's net after some
+// learning) and are freed with the memo. An evaluation whose keys are all known allocates
+// nothing but the growth of its target entry's values, as the plain one does. Throws
 // std::bad_alloc when a table cannot grow; the net is then left as after a plain evaluation's
 // classifications and predictions.
 //
@@ -164,6 +165,7 @@ class evaluation_memo {
     // entry's third-cell states (third_.size() per entry).
     std::vector<uint32_t> association_key_;
     word_key_table associations_;
+    int32_t association_entries_ = 0;
     std::vector<cell_value> kept_third_;
 
     // The energy entries: the table, and every entry's energy and fourth-cell states (the

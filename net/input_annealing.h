@@ -38,7 +38,11 @@
 // An empty callback throws std::bad_function_call out of anneal_inputs (the net keeps the
 // tables moved so far; nothing leaks).
 //
-// Cost: with 3 inputs and 1 output, 8,548 evaluations of the net's energy.
+// Cost: with 3 inputs and 1 output, 8,548 evaluations of the net's energy. On the net object
+// they go through the decision's evaluation memo (net/evaluation_memo.h), which gives every
+// evaluation's result and state bit for bit and works out only the parts it has not met yet in
+// the decision (after some learning, about a hundred association passes and a couple of thousand
+// cell energies).
 //
 // Thread safety: none of its own. It runs in the thread of the controller's step, inside the
 // step's serialisation, and draws from that thread's random generator, which the net's
