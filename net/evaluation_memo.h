@@ -59,7 +59,8 @@
 namespace ai {
 
 // How anneal_inputs evaluates: with the memo (the default), plainly, or with the memo checked
-// against the plain evaluation on every evaluation it answers (tests and benchmarks set it).
+// against the plain evaluation on every evaluation it answers (tests and benchmarks set it). Read
+// at the start of every decision, in the step's thread: set it only while no decision runs.
 enum class evaluation_memo_mode { on, off, verify };
 extern evaluation_memo_mode evaluation_memo_setting;
 
