@@ -88,6 +88,7 @@ void element_run(Archive& ar, T* elements, std::size_t count) {
     std::size_t k = 0;
     if constexpr (archived_as_floats<T>) {
         static_assert(std::is_standard_layout_v<T> && sizeof(T) % sizeof(float) == 0);
+        static_assert(!archived_through_pointer<T>, "a tracked class writes an id per object");
         if (count > 0 && archive_float_runs) {
             part(ar, elements[0]);
             if (count > 1) {
