@@ -73,10 +73,17 @@ bool same_bits(const cell_value& a, const cell_value& b) {
 word_key_table::word_key_table(int32_t key_words) : key_words_(key_words) {}
 
 std::size_t word_key_table::slot_of(const uint32_t* key) const {
+    // Two words at a time: each step is a one-to-one map of the running value for a given pair,
+    // so keys that differ in one pair never meet before the last mix.
     uint64_t h = 0x9E3779B97F4A7C15ull;
-    for (int32_t i = 0; i < key_words_; ++i) {
+    int32_t i = 0;
+    for (; i + 1 < key_words_; i += 2) {
+        uint64_t pair;
+        std::memcpy(&pair, key + i, sizeof pair);
+        h = (h ^ pair) * 0xFF51AFD7ED558CCDull;
+    }
+    if (i < key_words_) {
         h = (h ^ key[i]) * 0xFF51AFD7ED558CCDull;
-        h ^= h >> 29;
     }
     // The last mix spreads every word over the low bits that pick the slot.
     h ^= h >> 33;
