@@ -151,11 +151,11 @@ void word_key_table::grow() {
 
 evaluation_memo::evaluation_memo(const net_roots& net, bool verify)
     : net_(net), verify_(verify), associations_(0), energies_(energy_key_words) {
-    gather_elements(net.operants, operants_, third_, fourth_, first_element_);
-    gather_elements(net.inputs, inputs_, third_, fourth_, first_element_);
+    gather_elements(*net.operants, operants_, third_, fourth_, first_element_);
+    gather_elements(*net.inputs, inputs_, third_, fourth_, first_element_);
     first_element_.push_back(static_cast<int32_t>(third_.size()));
     linked_list::for_each_element(
-        net.outputs, [this](pipelines::output_cell& cell) { outputs_.push_back(&cell); });
+        *net.outputs, [this](pipelines::output_cell& cell) { outputs_.push_back(&cell); });
 
     association_key_.push_back(0);  // the pass flag
     for (pipelines::input_cell* cell : inputs_) {
