@@ -275,9 +275,10 @@ class QuindelController_Server_base : public Controller_Server {
     // The inputs through the history ring into the net, the level-2 pass, the rows before the
     // update published.
     void feed_inputs(ai::operant_net& net, const quindel::input_record& inputs);
-    // The net's update by mode (learning runs the update step of a pending decision, predicting
-    // does not), the forced motion taught or the inputs annealed for a pending decision, then
-    // the in/out records collected and the rows after the update published.
+    // The net's update by mode (learning, and a forced motion in either mode, run the update step
+    // of a pending decision; predicting does not), the forced motion taught or the inputs annealed
+    // for a pending decision, then the in/out records collected and the rows after the update
+    // published.
     void update_net_by_mode(ai::operant_net& net, bool forced);
     // A pending decision takes output 0's value; unless forced, the state follows the decision
     // value and the dead zone.

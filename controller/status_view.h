@@ -57,7 +57,6 @@ inline constexpr int32_t full_grid_columns = 8;
 struct status_grid {
     int32_t page_rows = full_grid_page_rows;
     int32_t columns = full_grid_columns;
-    bool operator==(const status_grid&) const = default;
 };
 
 // The blocks that fit a terminal of the size: one column block, and one more for each of the

@@ -263,7 +263,7 @@ float evaluation_memo::cell_energy(int32_t c, int32_t association) {
     cell_value target_value(0.0f, 0.0f);
     if (is_input) {
         pipelines::input_cell& cell = *inputs_[static_cast<std::size_t>(c - operant_count)];
-        start = classify_trial_values ? &cell.trial_value() : &cell.input();
+        start = &input_course_start(cell);
     } else {
         pipelines::operant_cell& cell = *operants_[static_cast<std::size_t>(c)];
         start = &cell.reference();
@@ -307,7 +307,6 @@ float evaluation_memo::cell_energy(int32_t c, int32_t association) {
 float evaluation_memo::evaluate(const operant_input_energy_level_struct* values,
                                 operant_input_energy_level_struct* target, bool pass_flag,
                                 energy_trace_table* trace) {
-    ++counts_.evaluations;
     if (trace != nullptr || debug_trace_enabled) {
         ++counts_.plain;
         counts_.last_evaluation_kept = false;

@@ -80,8 +80,6 @@ class word_key_table {
     // Every key removed; the room stays.
     void clear();
 
-    int32_t key_words() const { return key_words_; }
-
   private:
     std::size_t slot_of(const uint32_t* key) const;
     void grow();
@@ -100,7 +98,6 @@ class evaluation_memo {
   public:
     // What the memo has answered, for benchmarks and tests.
     struct counts {
-        int64_t evaluations = 0;            // every evaluation handed to the memo
         int64_t plain = 0;                  // those that bypassed it (trace or debug trace)
         int64_t association_hits = 0;       // third cells copied back
         int64_t energy_hits = 0;            // cell energies copied back

@@ -37,7 +37,8 @@
 //   class
 //      vector, set as element 0 of its operant line and output lines; the class ring is not
 //      written;
-//   3. every output: classify_step: its `alternative_value` classified into `class_mask`, set as
+//   3. every output: classify_output_trial, then predict_output_lines: its `alternative_value`
+//   classified into `class_mask`, set as
 //      the first cells, and the first element of each of its output lines predicts into the third
 //      cells of its classifiers' targets (step_mode_evaluate);
 //   4. the association pass of the evaluation (variant 4 with the pass flag set, else 5): the first

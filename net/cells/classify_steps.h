@@ -6,11 +6,12 @@
 // - While the input annealer evaluates a trial (the evaluation passes), every output cell
 //   classifies its trial value (`alternative_value`) into `class_mask`, sets it as the first cells
 //   of its lines, and lets the classifiers of the first element of each output line predict what
-//   that class would bring into the third predicted cells of their targets (classify_step). The
-//   pass then reads those cells.
-// Also here: the trial-input classification of an input cell (classify_input_value), which no
-// pass of the net runs, and the walk of a cell's value ring that the annealing entry runs
-// (walk_innercells).
+//   that class would bring into the third predicted cells of their targets (classify_output_trial,
+//   then predict_output_lines); every input cell classifies its trial value the same way, without
+//   a prediction (classify_trial_input). The pass then reads those cells.
+// Also here: the trial-input classification that also stores into the class ring
+// (classify_input_value), which no pass of the net runs, and the walk of a cell's value ring that
+// the annealing entry runs (walk_innercells).
 //
 // The cells (net/records): an output cell (`pipelines::output_cell`) with `alternative_value`,
 // `value`, `pending_value`, `pending_prediction` and its input classifier; an input cell
@@ -73,7 +74,8 @@ void classify_step(operant_output_cell_with_echolines_ct<S, 1>& cell) {
 // class vector, set as element 0 of the operant line and of every output line; the class ring
 // is not written.
 template <class S>
-requires(S::pipeline == 1) void classify_trial_input(operant_cell_with_futurelines<S, 1>& cell) {
+requires(S::pipeline == pipelines::pipeline_id::input_cells) void classify_trial_input(
+    operant_cell_with_futurelines<S, 1>& cell) {
     auto& classifier = cell.input_classifier();
     const cell_value& x = classify_trial_values ? cell.trial_value() : cell.input();
     classify_input_class_vector(classifier, x);
@@ -103,7 +105,7 @@ requires(S::pipeline == pipelines::pipeline_id::input_cells) void classify_input
 // The classification of an input cell's trial input: x := `trial_value` (classify_trial_values;
 // else `input`), then classify_input(x): the class vector stored at the ring's current position
 // without advancing and set as the first cells. No pass of the net runs it; the evaluation passes
-// classify their inputs themselves, without the store.
+// classify their inputs with classify_trial_input, without the store.
 template <class S>
 requires(S::pipeline == pipelines::pipeline_id::input_cells) void classify_input_value(
     operant_cell_with_futurelines<S, 1>& cell) {

@@ -135,12 +135,12 @@ float sum_inputs(pipelines::inputs_root& inputs, operant_input_energy_level_stru
     return sum_over(inputs, target, trace, input_cell_energy);
 }
 
+}  // namespace
+
 // The input's course starts from its trial value while the evaluation classifies trial values.
 cell_value& input_course_start(pipelines::input_cell& cell) {
     return classify_trial_values ? cell.trial_value() : cell.input();
 }
-
-}  // namespace
 
 void chain_futureline_values(const cell_value& base, pipelines::futureline_list<13>& futurelines) {
     chain_values(base, futurelines);

@@ -123,6 +123,10 @@ float operant_cell_energy(pipelines::operant_cell& cell, energy_trace_column* co
 // {input, input, kept, energy} (its `input`, not its trial value).
 float input_cell_energy(pipelines::input_cell& cell, energy_trace_column* column);
 
+// Where an input's course starts: its `trial_value` while the evaluation classifies trial
+// values, else its `input`.
+cell_value& input_course_start(pipelines::input_cell& cell);
+
 // --- the sums over a cell list ---
 
 // The sum, in list order from 0.0, of the energies of the list's cells; 0.0 for a list without

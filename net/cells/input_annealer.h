@@ -90,6 +90,9 @@ inline constexpr float anneal_range_high = 1.25f;
 // An inner output search does no output trial when its starting energy is at or below this.
 inline constexpr float anneal_stop_energy = 0.0f;
 
+// The number that the annealer's reader of a compiled-in number gives; nothing reads it.
+inline constexpr int32_t annealer_compiled_in_number = 75;
+
 // An output whose current excess is below this is set to 0.0 without a candidate search.
 inline constexpr float min_output_gain = 0.003f;
 
@@ -221,6 +224,9 @@ class input_annealer {
     // output count sets output i, otherwise input i − output count), 1 an output, 2 an input;
     // inputs with the flag clear. Any other kind does nothing.
     void set_trial_value(int32_t i, float x, int32_t kind);
+
+    // A compiled-in number that nothing else reads.
+    static constexpr int32_t compiled_in_number() { return annealer_compiled_in_number; }
 
   private:
     // What sets the kinds of output search apart (a field left out is clear or null).

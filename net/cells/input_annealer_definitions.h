@@ -332,7 +332,8 @@ float input_annealer<Net, Random>::search_outputs(const output_search& search) {
     debug_trace_enabled = debug_output;
 
     // The configuration found: the trial's entry and the trace's column 0 are taken there.
-    if (search.target != nullptr || search.trace != nullptr || search.inner) {
+    // (Only an inner search records into a trial's entry.)
+    if (search.inner || search.trace != nullptr) {
         for (int32_t k = 0; k < m; ++k) {
             net_->set_output_trial_value(k, best[k]);
         }
@@ -340,7 +341,7 @@ float input_annealer<Net, Random>::search_outputs(const output_search& search) {
     }
     // A final search decides from the outputs' predictions.
     if (!search.inner) {
-        if (search.target != nullptr || search.trace != nullptr) {
+        if (search.trace != nullptr) {
             for (int32_t k = 0; k < m; ++k) {
                 net_->set_output_trial_value(k, net_->previous_output_prediction(k));
             }

@@ -56,8 +56,8 @@ inline constexpr int side_target_pipeline = (P == pipeline_id::output_line_opera
                                                 : pipeline_id::input_cells;
 
 template <int P>
-using side_tag = std::conditional_t<side_target_pipeline<P> == 13, PC::operants__pipeline_T,
-                                    PC::inputs__pipeline_T>;
+using side_tag = std::conditional_t<side_target_pipeline<P> == pipeline_id::operant_cells,
+                                    PC::operants__pipeline_T, PC::inputs__pipeline_T>;
 
 template <int P>
 using side_bridge_cs =

@@ -22,6 +22,9 @@
 #include "net_fixture.h"
 #include "scripted_steps.h"
 
+// The decision of the net that the controller runs goes through the memo.
+static_assert(ai::net_on_global_roots<ai::operant_net>);
+
 namespace {
 
 using entry = ai::operant_input_energy_level_struct;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "net/pipeline_roots.h"
+#include "persistence/net_archive.h"
 #include "persistence/net_file_passes.h"
 #include "runtime/allocation_hints.h"
 #include "runtime/memory_manager.h"
@@ -27,7 +28,7 @@ using persistence_test::release;
 using persistence_test::save;
 
 // The archive's header: its length-prefixed signature, library version and type sizes.
-constexpr std::size_t header_size = 35;
+constexpr std::size_t header_size = persistence::net_file_header_size;
 
 // Loads the bytes; a net that loads must save, load and save again to the same bytes. Returns
 // whether the bytes loaded. Leaves no block behind either way.

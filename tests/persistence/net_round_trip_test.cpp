@@ -86,18 +86,27 @@ TEST_P(NetRoundTrip, SaveLoadSaveIsByteIdenticalWithTheSameLinks) {
 // net with long energy tables and filled prototype banks (and the plan's special lists): the
 // same file either way, and the per-object way loads the file into a net that saves to it again
 // (the test above loads by runs).
+// While it lives, every element of an array goes through the archive by itself, as before element
+// runs; the runs are back however the scope ends.
+struct one_by_one_archives {
+    one_by_one_archives() { persistence::archive_float_runs = false; }
+    ~one_by_one_archives() { persistence::archive_float_runs = true; }
+    one_by_one_archives(const one_by_one_archives&) = delete;
+    one_by_one_archives& operator=(const one_by_one_archives&) = delete;
+};
+
 TEST_P(NetRoundTrip, ElementRunsWriteAndReadThePerObjectBytes) {
     fill_plan filled = GetParam();
     filled.levels = 20;
     filled.values = 40;
     net_filler(7u).fill(filled);
     const std::string runs = save(current_roots());
-    persistence::archive_float_runs = false;
-    const std::string per_object = save(current_roots());
-    EXPECT_EQ(runs, per_object);
-
-    install(load(runs));
-    persistence::archive_float_runs = true;
+    {
+        const one_by_one_archives one_by_one;
+        const std::string per_object = save(current_roots());
+        EXPECT_EQ(runs, per_object);
+        install(load(runs));
+    }
     EXPECT_EQ(save(current_roots()), runs);
 }
 

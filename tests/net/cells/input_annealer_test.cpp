@@ -532,6 +532,7 @@ TEST(InputAnnealer, TrialValuesByKindAndTheTotalCount) {
     counting_net net(2, 2, 1);
     annealer a(&net);
     EXPECT_EQ(a.total_count(), 4);
+    EXPECT_EQ(annealer::compiled_in_number(), 75);
     a.set_trial_value(1, 0.5f, -1);  // output 1
     a.set_trial_value(2, 0.6f, -1);  // input 0
     a.set_trial_value(3, 0.7f, -1);  // input 1
