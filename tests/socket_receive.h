@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 // How a receive before a deadline ended.
 enum class receive_end {
@@ -53,4 +55,22 @@ inline receive_result receive_before(int descriptor, void* buffer, std::size_t l
         }
         return {got == 0 ? receive_end::closed : receive_end::failed};
     }
+}
+
+// Receives until count bytes have arrived or the deadline has passed, the peer closed its end or
+// the receive failed: the bytes that arrived, count of them when all came.
+inline std::vector<uint8_t> receive_count_before(int descriptor, std::size_t count,
+                                                 std::chrono::steady_clock::time_point deadline) {
+    std::vector<uint8_t> out(count);
+    std::size_t filled = 0;
+    while (filled < count) {
+        const receive_result got =
+            receive_before(descriptor, out.data() + filled, count - filled, deadline);
+        if (got.end != receive_end::received) {
+            break;
+        }
+        filled += got.count;
+    }
+    out.resize(filled);
+    return out;
 }

@@ -137,18 +137,7 @@ void SceneClient::send(const byte_string& bytes) {
 }
 
 byte_string SceneClient::receive(std::size_t count, int timeoutMs) {
-    byte_string out;
-    const auto deadline = steady::now() + std::chrono::milliseconds(timeoutMs);
-    while (out.size() < count) {
-        uint8_t buffer[4096];
-        const std::size_t want = std::min(sizeof buffer, count - out.size());
-        const receive_result got = receive_before(fd_, buffer, want, deadline);
-        if (got.end != receive_end::received) {
-            break;
-        }
-        out.insert(out.end(), buffer, buffer + got.count);
-    }
-    return out;
+    return receive_count_before(fd_, count, steady::now() + std::chrono::milliseconds(timeoutMs));
 }
 
 bool SceneClient::silentFor(int timeoutMs) {

@@ -48,19 +48,7 @@ void LoopbackScene::send(const bytes& data) {
 }
 
 bytes LoopbackScene::receive(size_t count, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    bytes out(count);
-    size_t filled = 0;
-    while (filled < count) {
-        const receive_result got =
-            receive_before(scene_, out.data() + filled, count - filled, deadline);
-        if (got.end != receive_end::received) {
-            break;
-        }
-        filled += got.count;
-    }
-    out.resize(filled);
-    return out;
+    return receive_count_before(scene_, count, std::chrono::steady_clock::now() + limit);
 }
 
 bytes LoopbackScene::receiveAll() {
