@@ -43,9 +43,9 @@
 #include <vector>
 
 #include "math/cell_value.h"
+#include "net/cells/annealing_callback.h"
 #include "net/cells/association_passes.h"
 #include "net/cells/energy_levels.h"
-#include "net/cells/input_annealer.h"
 #include "net/net_passes.h"
 #include "net/net_step_operations.h"
 #include "net/net_value_access.h"

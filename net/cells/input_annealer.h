@@ -70,6 +70,7 @@
 
 #include "math/float_helpers.h"
 #include "math/random15.h"
+#include "net/cells/annealing_callback.h"
 #include "net/cells/energy_levels.h"
 #include "net/records/energy_levels.h"
 
@@ -120,10 +121,7 @@ float annealing_temperature(float x);
 
 // --- the net and the controller's answer ---
 
-// The controller's answer for a candidate: called with the candidate value and the output's
-// index, it returns the value that the output would actually take (the controller's dead-zone
-// callback maps everything between -0.25 and 0.25 to 0.0).
-using annealing_callback = std::function<float(float, int32_t)>;
+// The controller's answer for a candidate: annealing_callback (net/cells/annealing_callback.h).
 
 // What the annealer calls on its net: the counts, the inputs' values and the outputs' previous
 // predictions, the cells' energy-level tables (by address, null out of range), the trial
