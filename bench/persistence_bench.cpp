@@ -15,7 +15,6 @@
 
 namespace {
 
-using persistence_test::current_roots;
 using persistence_test::save;
 
 // A large net: four inputs and outputs, a quarter of the association cells with twelve
@@ -41,7 +40,7 @@ void BM_SaveLargeNet(benchmark::State& state) {
     use_element_runs(state);
     std::size_t bytes = 0;
     for (auto _ : state) {
-        const std::string file = save(current_roots());
+        const std::string file = save(ai::global_net_roots());
         bytes = file.size();
         benchmark::DoNotOptimize(file.data());
     }
@@ -54,7 +53,7 @@ BENCHMARK(BM_SaveLargeNet)->ArgName("runs")->Arg(0)->Arg(1)->Unit(benchmark::kMi
 
 void BM_LoadLargeNet(benchmark::State& state) {
     fill_large_net();
-    const std::string file = save(current_roots());
+    const std::string file = save(ai::global_net_roots());
     ai::free_pipelines();
     use_element_runs(state);
     for (auto _ : state) {
@@ -72,7 +71,7 @@ BENCHMARK(BM_LoadLargeNet)->ArgName("runs")->Arg(0)->Arg(1)->Unit(benchmark::kMi
 // The plain copy of as many bytes as the large net's file holds.
 void BM_CopyTheSameNumberOfBytes(benchmark::State& state) {
     fill_large_net();
-    const std::string file = save(current_roots());
+    const std::string file = save(ai::global_net_roots());
     ai::free_pipelines();
     std::vector<char> copy(file.size());
     for (auto _ : state) {

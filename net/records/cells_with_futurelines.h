@@ -63,7 +63,8 @@ template <class S>
 requires(S::pipeline ==
          pipelines::pipeline_id::input_cells) struct operant_cell_with_futurelines<S, 1>
     : operant_cell_with_futurelines__PW<S> {
-    type_array::T_PB<base_cell_ct<pipelines::own_value_cs<1>>> own;
+    type_array::T_PB<base_cell_ct<pipelines::own_value_cs<pipelines::pipeline_id::input_cells>>>
+        own;
     type_array::T_PB<pipelines::container_bridge<pipelines::classical_input_bridge_cs>>
         classical_input;
     type_array::T_PB<cell_with_value_diff_calc_ct<pipelines::input_difference_cs>> difference_pair;
@@ -128,7 +129,8 @@ template <class S>
 requires(S::pipeline ==
          pipelines::pipeline_id::operant_cells) struct operant_cell_with_futurelines<S, 1>
     : operant_cell_with_futurelines__PW<S> {
-    type_array::T_PB<base_cell_ct<pipelines::own_value_cs<13>>> own;
+    type_array::T_PB<base_cell_ct<pipelines::own_value_cs<pipelines::pipeline_id::operant_cells>>>
+        own;
     type_array::T_PB<cell_with_value_diff_calc_ct<pipelines::operant_reference_cs>> reference_pair;
     type_array::T_PB<cell_with_value_diff_calc_ct<pipelines::operant_difference_cs>>
         difference_pair;

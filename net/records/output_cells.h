@@ -64,7 +64,7 @@ requires(S::pipeline == pipelines::pipeline_id::output_cells) struct cell_with_e
 template <class S>
 requires(S::pipeline == pipelines::pipeline_id::output_cells) struct cell_with_echolines_ct<S, 1>
     : cell_with_echolines_ct__PW<S> {
-    pipelines::input_classifier<3> input_classifier;
+    pipelines::input_classifier<pipelines::pipeline_id::output_cells> input_classifier;
 };
 
 // The index word.

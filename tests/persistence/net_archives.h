@@ -10,10 +10,6 @@
 
 namespace persistence_test {
 
-inline ai::net_roots current_roots() {
-    return ai::global_net_roots();
-}
-
 inline std::string save(const ai::net_roots& roots) {
     std::ostringstream out;
     persistence::write_net_archive(out, roots);
@@ -37,7 +33,7 @@ inline void install(const ai::net_roots& roots) {
 
 // Releases the roots as the net releases its own; the net in the globals stays.
 inline void release(const ai::net_roots& roots) {
-    const ai::net_roots kept = current_roots();
+    const ai::net_roots kept = ai::global_net_roots();
     inputs_pipeline = nullptr;
     outputs_pipeline = nullptr;
     assoc_cells_pipeline = nullptr;

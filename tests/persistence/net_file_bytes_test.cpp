@@ -87,7 +87,7 @@ TEST_F(NetFileBytes, AnEmptyNetIsTheHeaderAndFourRootsWithEmptyLists) {
     empty_list_header(b);
     // no list has a head: the contents pass adds nothing
 
-    const std::string file = persistence_test::save(persistence_test::current_roots());
+    const std::string file = persistence_test::save(ai::global_net_roots());
     ASSERT_EQ(file.size(), b.size());
     EXPECT_EQ(file, b.str());
 }

@@ -81,7 +81,7 @@ class NetFileFuzz : public testing::Test {
         }
         list.pop_back(true, false);
         inputs_pipeline->at(0)->energy_levels().levels.at(1)->set_value_count(0);
-        file = save(persistence_test::current_roots());
+        file = save(ai::global_net_roots());
         ai::free_pipelines();
     }
 

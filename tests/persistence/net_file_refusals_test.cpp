@@ -32,11 +32,10 @@ namespace {
 
 using persistence_test::archive_bytes;
 
-using persistence_test::current_roots;
 using persistence_test::release;
 
 std::string save_current() {
-    return persistence_test::save(current_roots());
+    return persistence_test::save(ai::global_net_roots());
 }
 
 // Why the reader refuses the bytes ("" when it loads them, and then releases what it loaded); a
@@ -493,7 +492,7 @@ TEST_F(OwnerReferences, OwnersNamingTheirCellElementsLoadAsTheNetWithNullOwners)
     const int64_t before = live_block_count();
     persistence_test::install(persistence_test::load(with_references));
     int pointer_lists = 0;
-    persistence_test::for_each_list(current_roots(), [&](auto& list) {
+    persistence_test::for_each_list(ai::global_net_roots(), [&](auto& list) {
         using element = typename std::remove_reference_t<decltype(list)>::element_type;
         if constexpr (requires(element & e) { e.cell; }) {
             ++pointer_lists;
@@ -615,7 +614,7 @@ TEST_F(Refusals, EveryLoadAndSavePutsTheCallersHintsBack) {
         std::ostream out(&full);
         bool saved = true;
         try {
-            persistence::write_net_archive(out, current_roots());
+            persistence::write_net_archive(out, ai::global_net_roots());
         } catch (const std::exception&) {
             saved = false;
         }

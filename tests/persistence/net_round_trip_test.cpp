@@ -19,7 +19,6 @@
 namespace {
 
 using ai::net_roots;
-using persistence_test::current_roots;
 using persistence_test::fill_plan;
 using persistence_test::for_each_list;
 using persistence_test::install;
@@ -53,12 +52,12 @@ void touch_caches(const net_roots& net) {
 
 TEST_P(NetRoundTrip, SaveLoadSaveIsByteIdenticalWithTheSameLinks) {
     net_filler(20240611u).fill(GetParam());
-    touch_caches(current_roots());
-    const std::string first = save(current_roots());
-    const std::vector<int64_t> links = link_positions(current_roots());
+    touch_caches(ai::global_net_roots());
+    const std::string first = save(ai::global_net_roots());
+    const std::vector<int64_t> links = link_positions(ai::global_net_roots());
 
     install(load(first));
-    const net_roots loaded = current_roots();
+    const net_roots loaded = ai::global_net_roots();
     EXPECT_EQ(link_positions(loaded), links);
     int lists = 0;
     for_each_list(loaded, [&](auto& list) {
@@ -100,14 +99,14 @@ TEST_P(NetRoundTrip, ElementRunsWriteAndReadThePerObjectBytes) {
     filled.levels = 20;
     filled.values = 40;
     net_filler(7u).fill(filled);
-    const std::string runs = save(current_roots());
+    const std::string runs = save(ai::global_net_roots());
     {
         const one_by_one_archives one_by_one;
-        const std::string per_object = save(current_roots());
+        const std::string per_object = save(ai::global_net_roots());
         EXPECT_EQ(runs, per_object);
         install(load(runs));
     }
-    EXPECT_EQ(save(current_roots()), runs);
+    EXPECT_EQ(save(ai::global_net_roots()), runs);
 }
 
 fill_plan plan(int32_t inputs, int32_t outputs, int32_t operants, bool special) {
