@@ -157,13 +157,7 @@ evaluation_memo::evaluation_memo(const net_roots& net, bool verify)
     linked_list::for_each_element(
         *net.outputs, [this](pipelines::output_cell& cell) { outputs_.push_back(&cell); });
 
-    association_key_.push_back(0);  // the pass flag
-    for (pipelines::input_cell* cell : inputs_) {
-        append_bits(association_key_, cell->input_classifier().class_mask);
-    }
-    for (pipelines::output_cell* cell : outputs_) {
-        append_bits(association_key_, cell->input_classifier.class_mask);
-    }
+    fill_association_key(false);
     associations_ = word_key_table(static_cast<int32_t>(association_key_.size()));
     cell_energies_.resize(operants_.size() + inputs_.size());
     classified_inputs_.resize(inputs_.size());
@@ -217,21 +211,24 @@ void evaluation_memo::classify_changed_trials() {
     classified_ = true;
 }
 
-// The third cells for the classes at hand, kept or predicted; returns the association entry.
-int32_t evaluation_memo::place_predictions(bool pass_flag) {
-    uint32_t* key = association_key_.data();
-    std::size_t at = 0;
-    key[at++] = pass_flag ? 1u : 0u;
+// The association key of the classes at hand: the pass flag, then every input's class vector
+// and every output's class mask, as raw bits. Its length never changes, so refilling it
+// allocates nothing.
+void evaluation_memo::fill_association_key(bool pass_flag) {
+    association_key_.clear();
+    association_key_.push_back(pass_flag ? 1u : 0u);
     for (pipelines::input_cell* cell : inputs_) {
-        const auto& mask = cell->input_classifier().class_mask;
-        std::memcpy(&key[at], &mask, sizeof mask);
-        at += sizeof mask / sizeof(uint32_t);
+        append_bits(association_key_, cell->input_classifier().class_mask);
     }
     for (pipelines::output_cell* cell : outputs_) {
-        const auto& mask = cell->input_classifier.class_mask;
-        std::memcpy(&key[at], &mask, sizeof mask);
-        at += sizeof mask / sizeof(uint32_t);
+        append_bits(association_key_, cell->input_classifier.class_mask);
     }
+}
+
+// The third cells for the classes at hand, kept or predicted; returns the association entry.
+int32_t evaluation_memo::place_predictions(bool pass_flag) {
+    fill_association_key(pass_flag);
+    const uint32_t* key = association_key_.data();
 
     const std::size_t n = third_.size();
     const int32_t kept = associations_.find(key);

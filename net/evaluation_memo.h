@@ -132,6 +132,7 @@ class evaluation_memo {
                            operant_input_energy_level_struct* target, bool pass_flag,
                            energy_trace_table* trace);
     void classify_changed_trials();
+    void fill_association_key(bool pass_flag);
     int32_t place_predictions(bool pass_flag);
     float cell_energy(int32_t cell, int32_t association);
     void check_against_plain(float result, bool pass_flag);
