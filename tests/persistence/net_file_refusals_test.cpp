@@ -22,6 +22,7 @@
 #include "persistence/archive_parts.h"
 #include "persistence/net_file_passes.h"
 #include "runtime/memory_manager.h"
+#include "tests/full_disk_stream.h"
 #include "tests/hint_defaults.h"
 #include "tests/persistence/archive_bytes.h"
 #include "tests/persistence/net_archives.h"
@@ -550,29 +551,6 @@ TEST_F(OwnerReferences, OwnersNamingAnythingElseAreRefused) {
 
 namespace {
 
-// Takes `limit` bytes and then no more, as a full disk does.
-class bytes_until_full : public std::streambuf {
-  public:
-    explicit bytes_until_full(std::size_t limit) : room_(limit) {}
-
-  protected:
-    std::streamsize xsputn(const char*, std::streamsize n) override {
-        const auto taken = std::min(n, static_cast<std::streamsize>(room_));
-        room_ -= static_cast<std::size_t>(taken);
-        return taken;
-    }
-    int_type overflow(int_type c) override {
-        if (traits_type::eq_int_type(c, traits_type::eof()) || room_ == 0) {
-            return traits_type::eof();
-        }
-        --room_;
-        return c;
-    }
-
-  private:
-    std::size_t room_;
-};
-
 // Whatever becomes of a load (it loads, the header is refused, the roots pass or the contents
 // pass fails part way), the caller's alignment comes back; once the header passed, the pool hint
 // and its free-check bits are clear. A save clears them too, also when its stream fails.
@@ -610,7 +588,8 @@ TEST_F(Refusals, EveryLoadAndSavePutsTheCallersHintsBack) {
     for (std::size_t limit : {std::size_t{0}, std::size_t{100}, file.size()}) {
         hints.pool_hint = 12;
         hints.free_check_bits = 12;
-        bytes_until_full full(limit);
+        std::stringbuf written;
+        failing_after full(written, limit);
         std::ostream out(&full);
         bool saved = true;
         try {
