@@ -397,12 +397,7 @@ TEST_F(ControllerStep, AHeldButtonActsOnce) {
 
 // The message of a display state as the last redraw showed it, "" for none.
 std::string shown_message(QuindelController_Server& c) {
-    for (const quindel::screen_text& text : c.status_texts) {
-        if (text.line == 1 && text.column == 50) {
-            return text.text;
-        }
-    }
-    return "";
+    return controller_test::at(c.status_texts, 1, 50).value_or("");
 }
 
 // The steps that a display state holds, with a redraw after each, before a step does the main

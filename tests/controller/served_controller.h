@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "controller/quindel_controller.h"
 #include "runtime/my_semaphore.h"
@@ -117,5 +119,17 @@ class ServedController : public testing::Test {
   private:
     std::unique_ptr<controller_session> session_;
 };
+
+// The text that a view placed at the line and column, if any (the last one put there).
+inline std::optional<std::string> at(const std::vector<quindel::screen_text>& view, int32_t line,
+                                     int32_t column) {
+    std::optional<std::string> found;
+    for (const quindel::screen_text& text : view) {
+        if (text.line == line && text.column == column) {
+            found = text.text;
+        }
+    }
+    return found;
+}
 
 }  // namespace controller_test

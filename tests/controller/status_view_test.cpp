@@ -14,6 +14,7 @@
 
 namespace {
 
+using controller_test::at;
 using quindel::screen_text;
 using quindel::status_frame;
 using quindel::status_header;
@@ -70,17 +71,6 @@ TEST(StatusGrid, TheGridHasTheBlocksThatFitTheTerminal) {
         EXPECT_EQ(grid.columns, c.grid_columns) << c.columns << " x " << c.lines;
         EXPECT_EQ(grid.page_rows, c.page_rows) << c.columns << " x " << c.lines;
     }
-}
-
-// The text placed at the line and column, if any (the last one put there).
-std::optional<std::string> at(const std::vector<screen_text>& view, int32_t line, int32_t column) {
-    std::optional<std::string> found;
-    for (const screen_text& text : view) {
-        if (text.line == line && text.column == column) {
-            found = text.text;
-        }
-    }
-    return found;
 }
 
 bool any_on_line_from(const std::vector<screen_text>& view, int32_t line, int32_t column) {
