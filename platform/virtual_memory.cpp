@@ -25,10 +25,13 @@ bool commit_address_space(void* address, std::size_t size) {
     if (mprotect(address, size, PROT_READ | PROT_WRITE) != 0) {
         return fail_with(errno, false);
     }
+    return true;
+}
+
+void scan_for_heap_pointers([[maybe_unused]] void* address, [[maybe_unused]] std::size_t size) {
 #if defined(__SANITIZE_ADDRESS__)
     __lsan_register_root_region(address, size);
 #endif
-    return true;
 }
 
 }  // namespace platform

@@ -191,6 +191,10 @@ void* pool_take_page() {
     if (current == nullptr) {
         return nullptr;
     }
+    if (!current->scanned_for_heap_pointers) {
+        platform::scan_for_heap_pointers(current->base, pool_chunk_size);
+        current->scanned_for_heap_pointers = true;
+    }
     const uint32_t index = current->free_pages.back();
     current->free_pages.pop_back();
     --free_page_total;

@@ -42,6 +42,9 @@ struct pool_chunk {
     uint32_t page_size = pool_page_size;
     // Indices of the free pages, used as a stack: filled 0..255, so page 255 goes first.
     std::vector<uint32_t> free_pages;
+    // Whether the leak check scans the chunk (platform::scan_for_heap_pointers): from the first
+    // page it hands out, so that the 64 chunks made at start cost the check nothing until used.
+    bool scanned_for_heap_pointers = false;
 };
 
 struct memory_manager {

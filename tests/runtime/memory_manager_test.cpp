@@ -14,6 +14,11 @@
 
 #include "runtime/allocation_hints.h"
 #include "tests/fresh_process.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#include <sys/mman.h>
+#endif
 #include "tests/hint_defaults.h"
 
 namespace {
@@ -297,6 +302,44 @@ TEST_F(MemoryManagerTest, AFailedRequestThrowsAndTheNothrowFormGivesNull) {
 
 // Holds a pool page until the static objects are destroyed, which is after the pool's clean-up
 // at exit.
+#if defined(__SANITIZE_ADDRESS__)
+// Out of line, so that no copy of the block's address stays in the caller's frame.
+[[gnu::noinline]] void leaveTheOnlyPointerAt(void** slot) {
+    *slot = new int(7);
+}
+
+[[gnu::noinline]] void moveThePointer(void** from, void** to) {
+    *to = *from;
+    *from = nullptr;
+}
+
+// The leak check scans the pool's chunks in use (the 64 made at start only once they hand out a
+// page): a heap block held only from a page of a second chunk is no leak, and the same block
+// held only from memory the check does not scan is one.
+TEST_F(MemoryManagerTest, UnderTheLeakCheckABlockHeldOnlyFromAPageOfAnyChunkIsNoLeak) {
+    std::vector<void*> taken{takeThroughHints()};
+    const pool_chunk* first = find_pool_chunk(taken.front());
+    while (find_pool_chunk(taken.back()) == first) {
+        taken.push_back(takeThroughHints());
+    }
+    auto** slot = static_cast<void**>(taken.back());
+    leaveTheOnlyPointerAt(slot);
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+
+    void* unscanned =
+        mmap(nullptr, pool_page_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(unscanned, MAP_FAILED);
+    auto** hidden = static_cast<void**>(unscanned);
+    moveThePointer(slot, hidden);
+    EXPECT_NE(__lsan_do_recoverable_leak_check(), 0);
+    delete static_cast<int*>(*hidden);
+    munmap(unscanned, pool_page_size);
+    for (void* page : taken) {
+        release_with_hints(page);
+    }
+}
+#endif
+
 struct ReleasedAfterCleanup {
     void* page = nullptr;
     ~ReleasedAfterCleanup() { release_with_hints(page); }
