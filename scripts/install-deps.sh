@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Installs the packages that building, testing and running the server need, when any is missing:
-# the compiler and CMake, the test and benchmark libraries, Boost.Serialization, ncurses for the
-# status screen, tmux (the status screen's end-to-end test runs the server in its terminal) and
-# clang-format.
+# the compiler, CMake and Ninja, the test and benchmark libraries, Boost.Serialization, ncurses
+# for the status screen, tmux (the status screen's end-to-end test runs the server in its
+# terminal) and clang-format.
 set -euo pipefail
 
 packages=(
-  g++ cmake make
+  g++ cmake ninja-build
   libgtest-dev libgmock-dev libbenchmark-dev
   libboost-serialization-dev libboost-filesystem-dev
   libncurses-dev tmux

@@ -6,7 +6,7 @@ here="$(pwd)"
 project="$(cd "$(dirname "$0")/.." && pwd)"
 
 bash "$project/scripts/install-deps.sh"
-cmake -S "$project" -B "$project/build" -DCMAKE_BUILD_TYPE=Release > /dev/null
+cmake -S "$project" -B "$project/build" -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
 cmake --build "$project/build" -j "$(nproc)" --target quindel_server
 
 cd "$here"

@@ -16,7 +16,7 @@ find . \( -path ./.git -o -path './build*' \) -prune -o \( -name '*.h' -o -name 
 build_and_test() {
   local dir=$1
   shift
-  cmake -S . -B "$dir" -DCMAKE_CXX_FLAGS=-Werror "$@" > /dev/null
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_CXX_FLAGS=-Werror "$@" > /dev/null
   cmake --build "$dir" -j "$jobs"
   (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 600)
 }

@@ -153,7 +153,8 @@ TEST_F(MyLogTest, TextsFromSeveralThreadsStayWhole) {
     {
         myLog log("threads.log");
         auto writer = [&log](char mark) {
-            const std::string text = std::string(200, mark) + "\n";
+            std::string text(200, mark);
+            text += '\n';
             for (int i = 0; i < 200; ++i) {
                 log.writeText(text);
             }
@@ -168,7 +169,9 @@ TEST_F(MyLogTest, TextsFromSeveralThreadsStayWhole) {
     int lines = 0;
     while (std::getline(in, line)) {
         if (line.size() == 201 && (line[0] == 'a' || line[0] == 'b')) {
-            EXPECT_EQ(line, std::string(200, line[0]) + "\r");
+            std::string expected(200, line[0]);
+            expected += '\r';
+            EXPECT_EQ(line, expected);
             ++lines;
         }
     }
