@@ -304,3 +304,9 @@ std::vector<std::string> text_lines(const std::string& text) {
     }
     return lines;
 }
+
+stepping_scene robot_on(SceneClient& scene) {
+    return stepping_scene(
+        {[&scene](const byte_string& bytes) { scene.send(bytes); },
+         [&scene](std::size_t count) { return scene.receive(count, step_message_timeout_ms); }});
+}

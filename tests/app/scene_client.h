@@ -9,10 +9,17 @@
 #include <vector>
 
 #include "tests/scene_bytes.h"
+#include "tests/stepping_scene.h"
 
 // The exit code of a server whose sanitizers found something: never 0 or 1, the codes that the
 // tests expect from a server that ended in order or after a fatal socket failure.
 inline constexpr int sanitizer_exit_code = 86;
+
+// The port on which the server listens for scenes.
+inline constexpr uint16_t scene_port = 1230;
+// How long a scene waits for any one message of a step (a decision of the net takes its time,
+// longer in the sanitizer build).
+inline constexpr int step_message_timeout_ms = 30000;
 
 class SceneClient {
   public:
@@ -106,3 +113,12 @@ class ServerProcess {
 
 // The lines of a text, without their line ends (CR LF or LF).
 std::vector<std::string> text_lines(const std::string& text);
+
+// Whether the text holds the piece.
+inline bool contains(const std::string& text, const std::string& piece) {
+    return text.find(piece) != std::string::npos;
+}
+
+// The robot's side of the scene on the client's connection: it answers the controller's
+// requests while a step runs.
+stepping_scene robot_on(SceneClient& scene);

@@ -25,19 +25,8 @@
 
 namespace {
 
-constexpr uint16_t scene_port = 1230;
-constexpr int start_timeout_ms = 10000;
-// How long a scene waits for any one message of a step (a decision of the net takes its time,
-// longer in the sanitizer build).
-constexpr int step_message_timeout_ms = 30000;
-
-// The robot's side of the scene on the client's connection: it answers the controller's
-// requests while a step runs.
-stepping_scene robot_on(SceneClient& scene) {
-    return stepping_scene(
-        {[&scene](const byte_string& bytes) { scene.send(bytes); },
-         [&scene](std::size_t count) { return scene.receive(count, step_message_timeout_ms); }});
-}
+// How long the headless server takes at most to start listening (or to reach a seam's file).
+constexpr int headless_start_timeout_ms = 10000;
 
 // Whether the scene's step was served to its end: the acknowledgement, the controller's
 // requests answered, the reply 25.
@@ -52,7 +41,7 @@ testing::AssertionResult served(const scene_step& seen) {
 // this server and to no other program on the scene port.
 testing::AssertionResult started_and_listening(ServerProcess& server) {
     server.start();
-    const std::string problem = server.waitUntilListening(start_timeout_ms);
+    const std::string problem = server.waitUntilListening(headless_start_timeout_ms);
     if (!problem.empty()) {
         return testing::AssertionFailure() << problem;
     }
@@ -81,10 +70,6 @@ bool in_order(const std::vector<std::string>& lines, const std::vector<std::stri
         ++at;
     }
     return true;
-}
-
-bool contains(const std::string& text, const std::string& piece) {
-    return text.find(piece) != std::string::npos;
 }
 
 std::size_t count_of(const std::string& text, const std::string& piece) {
@@ -242,7 +227,7 @@ TEST(ServerEndToEnd, ASecondConsoleEventWhileTheFirstIsHandledChangesNothing) {
         // The accept thread is held in its start-up, so the orderly shutdown cannot end before
         // the release: the second event comes while the first is being handled.
         server.start({"hold-start"});
-        ASSERT_TRUE(server.waitForFile("held", start_timeout_ms)) << server.console();
+        ASSERT_TRUE(server.waitForFile("held", headless_start_timeout_ms)) << server.console();
         server.signal(SIGTERM);
         EXPECT_EQ(server.waitForExit(300), -1);
         server.signal(second);
@@ -369,7 +354,7 @@ TEST(ServerEndToEnd, ScenesThatReconnectAgainAndAgainDoNotExhaustDescriptors) {
 // server has gone on for the time without ending. The server must then end in order, with no
 // sanitizer finding.
 void signal_while_held_and_expect_an_orderly_end(ServerProcess& server, int heldMs) {
-    ASSERT_TRUE(server.waitForFile("held", start_timeout_ms)) << server.console();
+    ASSERT_TRUE(server.waitForFile("held", headless_start_timeout_ms)) << server.console();
     server.signal(SIGTERM);
     EXPECT_EQ(server.waitForExit(heldMs), -1);
     server.createFile("release");
@@ -398,7 +383,7 @@ TEST(ServerEndToEnd, AConsoleEventWhileTheAcceptThreadStartsUpEndsTheServerInOrd
 TEST(ServerEndToEnd, AConsoleEventDuringAHandoverLeavesTheConnectionUnservedAndEndsInOrder) {
     ServerProcess server(QUINDEL_SEAMED_SERVER_PATH);
     server.start({"hold-handover"});
-    ASSERT_EQ(server.waitUntilListening(start_timeout_ms), "");
+    ASSERT_EQ(server.waitUntilListening(headless_start_timeout_ms), "");
     SceneClient scene(scene_port);
     ASSERT_TRUE(scene.connected());
     signal_while_held_and_expect_an_orderly_end(server, 1500);
@@ -416,10 +401,10 @@ TEST(ServerEndToEnd, AConsoleEventDuringAHandoverLeavesTheConnectionUnservedAndE
 TEST(ServerEndToEnd, TheOrderlyEndLooksOnceASecondAndPausesThreeSeconds) {
     ServerProcess server(QUINDEL_SEAMED_SERVER_PATH);
     server.start({"hold-start"});
-    ASSERT_TRUE(server.waitForFile("held", start_timeout_ms)) << server.console();
+    ASSERT_TRUE(server.waitForFile("held", headless_start_timeout_ms)) << server.console();
     const auto held = std::chrono::steady_clock::now();
     server.createFile("release");
-    ASSERT_EQ(server.waitUntilListening(start_timeout_ms), "");
+    ASSERT_EQ(server.waitUntilListening(headless_start_timeout_ms), "");
     server.signal(SIGTERM);
     // The whole seconds that must pass before the run routine sees the event: at least one.
     const auto signalled = std::chrono::steady_clock::now() - held;
@@ -459,7 +444,7 @@ TEST(ServerEndToEnd, TheServerRaisesItsSoftDescriptorLimitToTheHardLimit) {
     ASSERT_GT(hard, 64u);
     QuickServer server;
     server.start({descriptor_limits(64, hard)});
-    ASSERT_EQ(server.waitUntilListening(start_timeout_ms), "");
+    ASSERT_EQ(server.waitUntilListening(headless_start_timeout_ms), "");
     EXPECT_EQ(shown_descriptor_limits(server),
               std::make_pair(std::to_string(hard), std::to_string(hard)));
     stop_in_order(server);
@@ -471,7 +456,7 @@ TEST(ServerEndToEnd, TheServerRaisesItsSoftDescriptorLimitToTheHardLimit) {
 TEST(ServerEndToEnd, ScenesThatQuitGiveTheirDescriptorsBack) {
     QuickServer server;
     server.start({descriptor_limits(64, 64)});
-    ASSERT_EQ(server.waitUntilListening(start_timeout_ms), "");
+    ASSERT_EQ(server.waitUntilListening(headless_start_timeout_ms), "");
     int acknowledged = 0;
     for (int i = 0; i < 100; ++i) {
         SceneClient scene(scene_port);
@@ -506,7 +491,7 @@ int idle_peer() {
 TEST(ServerEndToEnd, IdlePeersPastTheDescriptorLimitDoNotStopTheServer) {
     QuickServer server;
     server.start({descriptor_limits(64, 64)});
-    ASSERT_EQ(server.waitUntilListening(start_timeout_ms), "");
+    ASSERT_EQ(server.waitUntilListening(headless_start_timeout_ms), "");
     {
         // The sanitizer build checks an object's dynamic type through a pipe the first time it
         // meets the type, and with no descriptor left it would take the failure report of the

@@ -27,11 +27,9 @@ namespace {
 
 using steady = std::chrono::steady_clock;
 
-constexpr uint16_t scene_port = 1230;
 // Deadlines, generous for the sanitizer build; the waits end as soon as their condition holds.
-constexpr int start_timeout_ms = 20000;
+constexpr int terminal_start_timeout_ms = 20000;
 constexpr int screen_timeout_ms = 15000;
-constexpr int step_message_timeout_ms = 30000;
 constexpr int exit_timeout_ms = 20000;
 
 // A terminal's size; the full one shows the whole window, with all of the grid's blocks.
@@ -233,17 +231,6 @@ testing::AssertionResult block_shows(const TerminalServer& server, const std::st
                                        << server.screen_text();
 }
 
-bool contains(const std::string& text, const std::string& piece) {
-    return text.find(piece) != std::string::npos;
-}
-
-// The scene's robot on the connection.
-stepping_scene robot_on(SceneClient& scene) {
-    return stepping_scene(
-        {[&scene](const byte_string& bytes) { scene.send(bytes); },
-         [&scene](std::size_t count) { return scene.receive(count, step_message_timeout_ms); }});
-}
-
 // The server in a terminal of the given size, serving a scene of ours.
 class ScreenSession {
   public:
@@ -256,7 +243,7 @@ class ScreenSession {
         if (!started.empty()) {
             return testing::AssertionFailure() << started;
         }
-        if (!within(start_timeout_ms, [&] {
+        if (!within(terminal_start_timeout_ms, [&] {
                 return contains(server.console(), "server is waiting for client calls");
             })) {
             return testing::AssertionFailure() << "the server does not serve; its console:\n"
