@@ -17,7 +17,7 @@ using list_test::owned_list;
 
 using counting = segmented_linked_list_counting_iterator<numbered_list>;
 using float_list = linked_list::segmented_linked_list_customsize<type_array::NT_W<float>>;
-constexpr int N = numbered_list::capacity;
+using list_test::numbered_capacity;
 
 // The values a loop from `start` visits, and where it ends.
 struct loop_result {
@@ -41,11 +41,11 @@ loop_result loop_from(numbered_list& list, int start) {
 
 TEST(CountingIterator, ALoopVisitsFromItsStartToTheEnd) {
     owned_list<numbered_list> owner;
-    fill_numbered(owner.list, 2 * N + 1, false);
+    fill_numbered(owner.list, 2 * numbered_capacity + 1, false);
 
     loop_result whole = loop_from(owner.list, 0);
     EXPECT_EQ(whole.visited, (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
-    EXPECT_EQ(whole.end_position, 2 * N + 1);
+    EXPECT_EQ(whole.end_position, 2 * numbered_capacity + 1);
 
     loop_result from_4 = loop_from(owner.list, 4);
     EXPECT_EQ(from_4.visited, (std::vector<int>{4, 5, 6}));
@@ -57,17 +57,19 @@ TEST(CountingIterator, ALoopVisitsFromItsStartToTheEnd) {
 TEST(CountingIterator, AStartAtOrPastTheSizeIsAtTheEndAtOnce) {
     owned_list<numbered_list> three, full_item, kept_tail, no_items;
     fill_numbered(three.list, 3, false);
-    fill_numbered(full_item.list, N, false);
-    fill_numbered(kept_tail.list, N, true);
+    fill_numbered(full_item.list, numbered_capacity, false);
+    fill_numbered(kept_tail.list, numbered_capacity, true);
 
     struct row {
         numbered_list* list;
         int start;
     };
     for (const row& r :
-         {row{&three.list, 3}, row{&full_item.list, N}, row{&full_item.list, N + 1},
-          row{&full_item.list, 4 * N}, row{&kept_tail.list, N}, row{&kept_tail.list, 3 * N + 2},
-          row{&no_items.list, 0}, row{&no_items.list, 5}, row{&no_items.list, 4 * N}}) {
+         {row{&three.list, 3}, row{&full_item.list, numbered_capacity},
+          row{&full_item.list, numbered_capacity + 1}, row{&full_item.list, 4 * numbered_capacity},
+          row{&kept_tail.list, numbered_capacity}, row{&kept_tail.list, 3 * numbered_capacity + 2},
+          row{&no_items.list, 0}, row{&no_items.list, 5},
+          row{&no_items.list, 4 * numbered_capacity}}) {
         SCOPED_TRACE(testing::Message() << "size " << r.list->size() << ", start " << r.start);
         counting it(r.list, r.start);
         EXPECT_TRUE(it.at_end());

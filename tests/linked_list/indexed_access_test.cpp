@@ -9,6 +9,7 @@
 #include <ostream>
 #include <thread>
 
+#include "hooked_list.h"
 #include "linked_list/segmented_linked_list.h"
 #include "linked_list/value_element_traits.h"
 #include "list_probe.h"
@@ -19,9 +20,9 @@ namespace {
 using linked_list::segmented_linked_list_customsize;
 using list_test::hooked_value;
 
-using hooked_list = segmented_linked_list_customsize<hooked_value>;
-using hooked_item = hooked_list::item_type;
-constexpr int N = hooked_list::capacity;
+using list_test::hooked_capacity;
+using list_test::hooked_item;
+using list_test::hooked_list;
 
 // A header over two separate chains of stand-in items: walking `next` from the head meets only
 // forward[k], walking `prev` from the tail meets only backward[k], so the item that `get`
@@ -45,21 +46,21 @@ struct two_chain_list {
 
 enum class walked { from_head, from_tail };
 
-struct walk_case {
+struct nearer_end_case {
     int items;
     int index;
     walked from;
     int reached;  // the item number reached
 };
 
-void PrintTo(const walk_case& c, std::ostream* os) {
+void PrintTo(const nearer_end_case& c, std::ostream* os) {
     *os << "get(" << c.index << ") of " << c.items << " items";
 }
 
-class GetWalksFromTheNearerEnd : public testing::TestWithParam<walk_case> {};
+class GetWalksFromTheNearerEnd : public testing::TestWithParam<nearer_end_case> {};
 
 TEST_P(GetWalksFromTheNearerEnd, AndRemembersTheItem) {
-    const walk_case c = GetParam();
+    const nearer_end_case c = GetParam();
     two_chain_list chains(c.items);
     hooked_item* expected =
         c.from == walked::from_head ? &chains.forward[c.reached] : &chains.backward[c.reached];
@@ -70,14 +71,15 @@ TEST_P(GetWalksFromTheNearerEnd, AndRemembersTheItem) {
 
 INSTANTIATE_TEST_SUITE_P(
     ItemIndices, GetWalksFromTheNearerEnd,
-    testing::Values(walk_case{3, -1, walked::from_tail, 2},  // the tail
-                    walk_case{3, -3, walked::from_head, 0},  // the head
-                    walk_case{4, 1, walked::from_head, 1},   // below half
-                    walk_case{4, 2, walked::from_tail, 2},   // half itself walks from the tail
-                    walk_case{5, 1, walked::from_head, 1},   // half of 5 is 2
-                    walk_case{5, 2, walked::from_tail, 2},
-                    walk_case{1, 0, walked::from_tail, 0},  // half of 1 is 0
-                    walk_case{2, 0, walked::from_head, 0}, walk_case{7, -4, walked::from_tail, 3}));
+    testing::Values(nearer_end_case{3, -1, walked::from_tail, 2},  // the tail
+                    nearer_end_case{3, -3, walked::from_head, 0},  // the head
+                    nearer_end_case{4, 1, walked::from_head, 1},   // below half
+                    nearer_end_case{4, 2, walked::from_tail, 2},  // half itself walks from the tail
+                    nearer_end_case{5, 1, walked::from_head, 1},  // half of 5 is 2
+                    nearer_end_case{5, 2, walked::from_tail, 2},
+                    nearer_end_case{1, 0, walked::from_tail, 0},  // half of 1 is 0
+                    nearer_end_case{2, 0, walked::from_head, 0},
+                    nearer_end_case{7, -4, walked::from_tail, 3}));
 
 struct cache_case {
     int items;
@@ -119,17 +121,17 @@ TEST(GetCache, TheUncachedReadNeitherUsesNorWritesTheCache) {
 
 TEST(GetCache, AppendingKeepsTheCacheAndFreeingAnItemClearsIt) {
     hooked_list list;
-    list.grow_to(N);
+    list.grow_to(hooked_capacity);
     hooked_item* first = list.get(0);
-    list.grow_to(2 * N);  // appends a second item
+    list.grow_to(2 * hooked_capacity);  // appends a second item
     EXPECT_EQ(list.cached_index, 0);
     EXPECT_EQ(list.cached_item, first);
 
     hooked_item* second = list.get(1);
     EXPECT_EQ(second, list.tail);
-    list.truncate(N, false, true);  // frees the second item
+    list.truncate(hooked_capacity, false, true);  // frees the second item
     EXPECT_EQ(list.cached_index, -1);
-    list.grow_to(N + 1);  // a new second item
+    list.grow_to(hooked_capacity + 1);  // a new second item
     EXPECT_EQ(list.get(1), list.tail);
     EXPECT_TRUE(list_test::list_is_sound(list));
     list.clear();
@@ -196,20 +198,23 @@ INSTANTIATE_TEST_SUITE_P(
     States, ElementQueries,
     testing::Values(query_case{"never_had_an_item", 0, 0, 0, 0, -1, true, false, -1},
                     query_case{"one_element", 1, 0, 1, 1, 0, false, false, 100},
-                    query_case{"one_full_item", N, 0, 1, N, N - 1, false, false, 100 + N - 1},
-                    query_case{"one_past_a_full_item", N + 1, 0, 2, N + 1, N, false, false,
-                               100 + N},
+                    query_case{"one_full_item", hooked_capacity, 0, 1, hooked_capacity,
+                               hooked_capacity - 1, false, false, 100 + hooked_capacity - 1},
+                    query_case{"one_past_a_full_item", hooked_capacity + 1, 0, 2,
+                               hooked_capacity + 1, hooked_capacity, false, false,
+                               100 + hooked_capacity},
                     // size 0 but one item owned
                     query_case{"only_a_kept_empty_tail", 1, 1, 1, 0, -1, true, true, -1},
                     // the last element sits in the item before the kept empty tail
-                    query_case{"full_item_and_kept_empty_tail", N + 1, 1, 2, N, N - 1, false, true,
-                               100 + N - 1}),
+                    query_case{"full_item_and_kept_empty_tail", hooked_capacity + 1, 1, 2,
+                               hooked_capacity, hooked_capacity - 1, false, true,
+                               100 + hooked_capacity - 1}),
     [](const testing::TestParamInfo<query_case>& info) { return info.param.name; });
 
 TEST(ElementQueries, ElementNOfNPlusOneIsTheFirstSlotOfTheSecondItem) {
     hooked_list list;
-    list.grow_to(N + 1);
-    EXPECT_EQ(list.at(N), &list.tail->segment.elements[0]);
+    list.grow_to(hooked_capacity + 1);
+    EXPECT_EQ(list.at(hooked_capacity), &list.tail->segment.elements[0]);
     EXPECT_EQ(list.tail->prev, list.head);
     list.clear();
 }
@@ -220,23 +225,23 @@ TEST(ElementQueries, SetWritesOneElementAndNothingWithoutAHead) {
     v.value = 7;
     list.set(0, v);  // no head: nothing happens
     EXPECT_EQ(list.count, 0);
-    list.grow_to(N + 2);
-    list.set(N + 1, v);
-    EXPECT_EQ(list.at(N + 1)->value, 7);
-    EXPECT_EQ(list.at(N)->value, 0);
+    list.grow_to(hooked_capacity + 2);
+    list.set(hooked_capacity + 1, v);
+    EXPECT_EQ(list.at(hooked_capacity + 1)->value, 7);
+    EXPECT_EQ(list.at(hooked_capacity)->value, 0);
     list.clear();
 }
 
 TEST(Search, FindsTheFirstMatchAmongTheUsedSlotsOnly) {
     hooked_list list;
-    list.grow_to(2 * N + 2);
+    list.grow_to(2 * hooked_capacity + 2);
     hooked_value target;
     target.value = 42;
     target.state = hooked_value::in_use;
-    list.set(N + 1, target);
-    list.set(2 * N + 1, target);
+    list.set(hooked_capacity + 1, target);
+    list.set(2 * hooked_capacity + 1, target);
     EXPECT_EQ(list.get(1)->segment.segment_find(target), 1);  // present twice: the lower slot
-    EXPECT_EQ(list.find(target), N + 1);
+    EXPECT_EQ(list.find(target), hooked_capacity + 1);
 
     // After the pop, the tail's copy sits only in a slot beyond its fill count.
     list.pop_back(false, false);
@@ -244,7 +249,7 @@ TEST(Search, FindsTheFirstMatchAmongTheUsedSlotsOnly) {
     hooked_value stray;
     stray.value = 9;
     stray.state = hooked_value::in_use;
-    list.tail->segment.elements[N - 1] = stray;
+    list.tail->segment.elements[hooked_capacity - 1] = stray;
     EXPECT_EQ(list.find(stray), -1);
 
     hooked_list none;
@@ -270,7 +275,7 @@ TEST(Search, ComparesBytesNotValues) {
 // thread: each side must always get the element it asked for.
 TEST(ConcurrentReads, AnUncachedReaderBesideACachedReaderAlwaysGetsTheRightElement) {
     hooked_list list;
-    constexpr int elements = 64 * N;
+    constexpr int elements = 64 * hooked_capacity;
     for (int k = 0; k < elements; ++k) {
         hooked_value v;
         v.value = k;
@@ -282,7 +287,7 @@ TEST(ConcurrentReads, AnUncachedReaderBesideACachedReaderAlwaysGetsTheRightEleme
         const hooked_list& reader = list;
         int i = 0;
         while (!stop.load(std::memory_order_relaxed)) {
-            i = (i + 7 * N + 1) % elements;
+            i = (i + 7 * hooked_capacity + 1) % elements;
             if (reader.at_uncached(i)->value != i) {
                 redraw_errors.fetch_add(1);
             }
@@ -290,7 +295,7 @@ TEST(ConcurrentReads, AnUncachedReaderBesideACachedReaderAlwaysGetsTheRightEleme
     });
     int step_errors = 0;
     for (int round = 0; round < 200000; ++round) {
-        const int i = (round * 5 * N + round % N) % elements;
+        const int i = (round * 5 * hooked_capacity + round % hooked_capacity) % elements;
         if (list.at(i)->value != i) {
             ++step_errors;
         }

@@ -7,6 +7,7 @@
 #include <ostream>
 #include <vector>
 
+#include "hooked_list.h"
 #include "linked_list/segmented_linked_list.h"
 #include "list_probe.h"
 #include "runtime/allocation_hints.h"
@@ -32,8 +33,8 @@ using linked_list::segmented_linked_list_customsize;
 using list_test::hooked_value;
 using list_test::sse_block;
 
-using hooked_list = segmented_linked_list_customsize<hooked_value>;
-using hooked_item = hooked_list::item_type;
+using list_test::hooked_item;
+using list_test::hooked_list;
 using sse_list = segmented_linked_list_customsize<sse_block>;
 
 // Puts the calling thread's hints back to their defaults after each test.

@@ -13,12 +13,12 @@ using list_test::numbered_list;
 using list_test::owned_list;
 
 using item_cursor = linked_list::base_linked_list_cursor<numbered_list>;
-constexpr int N = numbered_list::capacity;
+using list_test::numbered_capacity;
 
 // A list of three items, as the cursor walks it.
 class ThreeItems : public testing::Test {
   protected:
-    ThreeItems() { fill_numbered(owner.list, 3 * N, false); }
+    ThreeItems() { fill_numbered(owner.list, 3 * numbered_capacity, false); }
     int number_of(const numbered_list::item_type* item) const {
         return item_number(owner.list, item);
     }

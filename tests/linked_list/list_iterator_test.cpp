@@ -21,8 +21,9 @@ using list_test::numbered_list;
 using list_test::owned_list;
 
 using numbered_iterator = segmented_linked_list_iterator<numbered_list>;
-constexpr int N = numbered_list::capacity;  // 3: boundaries come after a handful of elements
-static_assert(N == 3);
+using list_test::numbered_capacity;
+// 3: boundaries come after a handful of elements.
+static_assert(numbered_capacity == 3);
 
 enum class step { advance, advance_by, retreat, go_to_last };
 enum class flag { stores_false, stores_true, unwritten };
@@ -117,17 +118,17 @@ INSTANTIATE_TEST_SUITE_P(Advance, IteratorSteps, testing::Values(
               0, 0, 1, flag::stores_true, true},
     walk_case{"ring_of_one_returns_to_it", 1, none, ring, 0, step::advance, 0,
               0, 0, 0, flag::unwritten, false},
-    walk_case{"off_a_full_tail_item_becomes_null", N, none, plain, N - 1, step::advance, 0,
+    walk_case{"off_a_full_tail_item_becomes_null", numbered_capacity, none, plain, numbered_capacity - 1, step::advance, 0,
               -1, 1, 0, flag::stores_true, true},
-    walk_case{"ring_off_a_full_tail_back_to_0", N, none, ring, N - 1, step::advance, 0,
+    walk_case{"ring_off_a_full_tail_back_to_0", numbered_capacity, none, ring, numbered_capacity - 1, step::advance, 0,
               0, 0, 0, flag::unwritten, false},
-    walk_case{"onto_a_kept_empty_tail_is_the_end", N, kept, plain, N - 1, step::advance, 0,
+    walk_case{"onto_a_kept_empty_tail_is_the_end", numbered_capacity, kept, plain, numbered_capacity - 1, step::advance, 0,
               1, 1, 0, flag::stores_true, true},
-    walk_case{"ring_past_a_kept_empty_tail_back_to_0", N, kept, ring, N - 1, step::advance, 0,
+    walk_case{"ring_past_a_kept_empty_tail_back_to_0", numbered_capacity, kept, ring, numbered_capacity - 1, step::advance, 0,
               0, 0, 0, flag::unwritten, false},
-    walk_case{"across_a_segment_boundary", N + 2, none, plain, N - 1, step::advance, 0,
+    walk_case{"across_a_segment_boundary", numbered_capacity + 2, none, plain, numbered_capacity - 1, step::advance, 0,
               1, 1, 0, flag::stores_false, false},
-    walk_case{"within_a_segment", N + 2, none, plain, N, step::advance, 0,
+    walk_case{"within_a_segment", numbered_capacity + 2, none, plain, numbered_capacity, step::advance, 0,
               1, 1, 1, flag::stores_false, false},
     walk_case{"no_items_is_the_end", 0, none, plain, 0, step::advance, 0,
               -1, 0, 1, flag::stores_true, true},
@@ -143,13 +144,13 @@ INSTANTIATE_TEST_SUITE_P(AdvanceBy, IteratorSteps, testing::Values(
               1, 1, 1, flag::stores_false, false},
     walk_case{"ring_back_past_the_first_wraps", 10, none, ring, 4, step::advance_by, -14,
               0, 0, 0, flag::stores_false, false},
-    walk_case{"ring_over_a_kept_empty_tail", N, kept, ring, 1, step::advance_by, 2,
+    walk_case{"ring_over_a_kept_empty_tail", numbered_capacity, kept, ring, 1, step::advance_by, 2,
               0, 0, 0, flag::stores_false, false},
-    walk_case{"by_the_size_onto_a_full_tail_end", 2 * N, none, plain, 0, step::advance_by, 2 * N,
+    walk_case{"by_the_size_onto_a_full_tail_end", 2 * numbered_capacity, none, plain, 0, step::advance_by, 2 * numbered_capacity,
               -1, 2, 0, flag::stores_true, true},
-    walk_case{"by_the_size_inside_a_partial_tail", 2 * N + 1, none, plain, 0, step::advance_by,
-              2 * N + 1, 2, 2, 1, flag::stores_true, true},
-    walk_case{"to_the_last_element", 2 * N + 1, none, plain, 1, step::advance_by, 2 * N - 1,
+    walk_case{"by_the_size_inside_a_partial_tail", 2 * numbered_capacity + 1, none, plain, 0, step::advance_by,
+              2 * numbered_capacity + 1, 2, 2, 1, flag::stores_true, true},
+    walk_case{"to_the_last_element", 2 * numbered_capacity + 1, none, plain, 1, step::advance_by, 2 * numbered_capacity - 1,
               2, 2, 0, flag::stores_false, false},
     walk_case{"forwards_across_items", 10, none, plain, 1, step::advance_by, 5,
               2, 2, 0, flag::stores_false, false},
@@ -164,13 +165,13 @@ INSTANTIATE_TEST_SUITE_P(Retreat, IteratorSteps, testing::Values(
     walk_case{"from_the_second_arrives_at_the_first", 5, none, plain, 1, step::retreat, 0,
               0, 0, 0, flag::stores_true, false},
     walk_case{"from_the_first_leaves_the_list", 5, none, plain, 0, step::retreat, 0,
-              -1, -1, N - 1, flag::stores_false, true},
-    walk_case{"across_a_segment_boundary", 5, none, plain, N, step::retreat, 0,
-              0, 0, N - 1, flag::stores_false, false},
+              -1, -1, numbered_capacity - 1, flag::stores_false, true},
+    walk_case{"across_a_segment_boundary", 5, none, plain, numbered_capacity, step::retreat, 0,
+              0, 0, numbered_capacity - 1, flag::stores_false, false},
     walk_case{"ring_from_the_first_to_the_last", 5, none, ring, 0, step::retreat, 0,
               1, 1, 1, flag::unwritten, false},
-    walk_case{"ring_from_the_first_behind_a_kept_empty_tail", N, kept, ring, 0, step::retreat, 0,
-              0, 0, N - 1, flag::unwritten, false},
+    walk_case{"ring_from_the_first_behind_a_kept_empty_tail", numbered_capacity, kept, ring, 0, step::retreat, 0,
+              0, 0, numbered_capacity - 1, flag::unwritten, false},
     walk_case{"ring_from_the_second_reports_the_first", 5, none, ring, 1, step::retreat, 0,
               0, 0, 0, flag::stores_true, false}));
 
@@ -179,12 +180,12 @@ INSTANTIATE_TEST_SUITE_P(GoToLast, IteratorSteps, testing::Values(
               -1, -1, -1, flag::unwritten, true},
     walk_case{"only_an_empty_item", 0, kept, plain, 0, step::go_to_last, 0,
               0, 0, -1, flag::unwritten, false},
-    walk_case{"behind_a_kept_empty_tail", N, kept, plain, 0, step::go_to_last, 0,
-              0, 0, N - 1, flag::unwritten, false},
-    walk_case{"in_a_partial_tail", N + 2, none, plain, 0, step::go_to_last, 0,
+    walk_case{"behind_a_kept_empty_tail", numbered_capacity, kept, plain, 0, step::go_to_last, 0,
+              0, 0, numbered_capacity - 1, flag::unwritten, false},
+    walk_case{"in_a_partial_tail", numbered_capacity + 2, none, plain, 0, step::go_to_last, 0,
               1, 1, 1, flag::unwritten, false},
-    walk_case{"in_a_full_tail", 2 * N, none, ring, 0, step::go_to_last, 0,
-              1, 1, N - 1, flag::unwritten, false}));
+    walk_case{"in_a_full_tail", 2 * numbered_capacity, none, ring, 0, step::go_to_last, 0,
+              1, 1, numbered_capacity - 1, flag::unwritten, false}));
 // clang-format on
 
 TEST(IteratorConstruction, StoresWhetherTheListHoldsNoElement) {
@@ -298,7 +299,7 @@ TEST(IteratorSearch, IndexOfFindsTheFirstEqualElementFromTheHead) {
     EXPECT_EQ(it.index_of(numbered(2)), 2);
     EXPECT_EQ(it.index_of(numbered(5)), 5);
     // No match: the last slot of the tail segment, item count * capacity - 1.
-    EXPECT_EQ(it.index_of(numbered(99)), 3 * N - 1);
+    EXPECT_EQ(it.index_of(numbered(99)), 3 * numbered_capacity - 1);
     EXPECT_EQ(numbered_iterator(&no_items.list).index_of(numbered(0)), -1);
 }
 
@@ -310,7 +311,7 @@ TEST(IteratorSearch, DistanceToSearchesFromTheStartOfTheCurrentSegment) {
     EXPECT_EQ(it.distance_to(numbered(6)), 2);
     EXPECT_EQ(it.distance_to(numbered(3)), -1) << "earlier in the current segment";
     // Not found from the current segment on: to the last slot of the tail segment.
-    EXPECT_EQ(it.distance_to(numbered(1)), 3 * N - 1 - 4);
+    EXPECT_EQ(it.distance_to(numbered(1)), 3 * numbered_capacity - 1 - 4);
     it.advance_to(numbered(6));
     EXPECT_EQ(it.position(), 6);
     EXPECT_EQ(it.current(true, false)->value, 6);
@@ -318,12 +319,12 @@ TEST(IteratorSearch, DistanceToSearchesFromTheStartOfTheCurrentSegment) {
 
 TEST(IteratorSearch, GoToElementOfAMissingValueLeavesAPartialTailPastItsEnd) {
     owned_list<numbered_list> partial, full;
-    fill_numbered(partial.list, 2 * N - 1, none);
-    fill_numbered(full.list, 2 * N, none);
+    fill_numbered(partial.list, 2 * numbered_capacity - 1, none);
+    fill_numbered(full.list, 2 * numbered_capacity, none);
 
     numbered_iterator in_partial(&partial.list);
     in_partial.go_to_element(numbered(99));
-    EXPECT_EQ(in_partial.position(), 2 * N - 1);
+    EXPECT_EQ(in_partial.position(), 2 * numbered_capacity - 1);
     EXPECT_TRUE(in_partial.is_past_end());
 
     numbered_iterator in_full(&full.list);
@@ -337,11 +338,11 @@ TEST(IteratorSearch, GoToElementOfAMissingValueLeavesAPartialTailPastItsEnd) {
 
 TEST(IteratorPosition, IsAtLastStandsBeforeAKeptEmptyTail) {
     owned_list<numbered_list> kept_tail, no_items, partial;
-    fill_numbered(kept_tail.list, N, kept);
-    fill_numbered(partial.list, N + 1, none);
+    fill_numbered(kept_tail.list, numbered_capacity, kept);
+    fill_numbered(partial.list, numbered_capacity + 1, none);
 
     numbered_iterator it(&kept_tail.list);
-    for (int p = 0; p < N - 1; ++p) {
+    for (int p = 0; p < numbered_capacity - 1; ++p) {
         EXPECT_FALSE(it.is_at_last()) << p;
         it.advance(nullptr);
     }
@@ -352,9 +353,9 @@ TEST(IteratorPosition, IsAtLastStandsBeforeAKeptEmptyTail) {
     EXPECT_TRUE(it.at_end());
 
     numbered_iterator in_partial(&partial.list);
-    in_partial.go_to(N);
+    in_partial.go_to(numbered_capacity);
     EXPECT_TRUE(in_partial.is_at_last());
-    in_partial.go_to(N - 1);
+    in_partial.go_to(numbered_capacity - 1);
     EXPECT_FALSE(in_partial.is_at_last());
 
     EXPECT_FALSE(numbered_iterator(&no_items.list).is_at_last());
@@ -363,7 +364,7 @@ TEST(IteratorPosition, IsAtLastStandsBeforeAKeptEmptyTail) {
 TEST(IteratorPosition, FirstSegmentIsTheHeadOnlyWhenTheListHoldsAnElement) {
     owned_list<numbered_list> only_empty_item, two_items;
     fill_numbered(only_empty_item.list, 0, kept);
-    fill_numbered(two_items.list, N + 1, none);
+    fill_numbered(two_items.list, numbered_capacity + 1, none);
     EXPECT_EQ(numbered_iterator(&only_empty_item.list).first_segment(), nullptr);
     EXPECT_EQ(numbered_iterator(&two_items.list).first_segment(), two_items.list.head);
 }

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <memory>
 
+#include "hooked_list.h"
 #include "linked_list/segmented_linked_list.h"
 #include "linked_list/value_element_traits.h"
 #include "list_probe.h"
@@ -23,8 +24,8 @@ using list_test::hooked_value;
 using list_test::raw_word;
 using list_test::sse_block;
 
-using hooked_list = segmented_linked_list_customsize<hooked_value>;
-constexpr int N = hooked_list::capacity;
+using list_test::hooked_capacity;
+using list_test::hooked_list;
 
 TEST(ListLayout, ANewListIsEmptyWithNoItemsAndNoCache) {
     hooked_list list;
@@ -39,7 +40,7 @@ TEST(ListLayout, ANewListIsEmptyWithNoItemsAndNoCache) {
 
 // The links of an item follow its segment, on the item's alignment.
 using sse_item = segmented_linked_list_customsize<sse_block>::item_type;
-using hooked_item = hooked_list::item_type;
+using list_test::hooked_item;
 static_assert(alignof(sse_item) == 16);
 static_assert(offsetof(sse_item, segment) == 0);
 static_assert(offsetof(sse_item, prev) % 16 == 0);
@@ -103,7 +104,7 @@ TEST(ListLayout, The511thCellValueStartsASecondItem) {
 
 TEST(ListLayout, ResetHeaderAbandonsTheItemsWithoutFreeingThem) {
     hooked_list list;
-    list.grow_to(2 * N);
+    list.grow_to(2 * hooked_capacity);
     (void)list.get(1);
     const hooked_list owner_copy = list;  // shares the items, so the test can free them
     const int64_t before = live_block_count();
@@ -117,14 +118,14 @@ TEST(ListLayout, ResetHeaderAbandonsTheItemsWithoutFreeingThem) {
     EXPECT_EQ(list.cached_item, nullptr);
 
     hooked_list rescue = owner_copy;
-    EXPECT_EQ(rescue.size(), 2 * N);
+    EXPECT_EQ(rescue.size(), 2 * hooked_capacity);
     list_test::release_all(rescue);
     EXPECT_EQ(live_block_count(), before - 2);
 }
 
 TEST(ListLayout, DestroyingAListThatHoldsElementsFreesNothing) {
     auto list = std::make_unique<hooked_list>();
-    list->grow_to(N + 1);
+    list->grow_to(hooked_capacity + 1);
     hooked_list rescue = *list;
     const int64_t before = live_block_count();
     list_test::hooked_value_hooks.reset();
@@ -132,7 +133,7 @@ TEST(ListLayout, DestroyingAListThatHoldsElementsFreesNothing) {
     list.reset();
     EXPECT_EQ(live_block_count(), before - 1);  // only the list object itself
     EXPECT_TRUE(list_test::hooked_value_hooks.destroyed_values.empty());
-    EXPECT_EQ(rescue.size(), N + 1);
+    EXPECT_EQ(rescue.size(), hooked_capacity + 1);
     list_test::release_all(rescue);
 }
 

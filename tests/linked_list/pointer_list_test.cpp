@@ -27,10 +27,11 @@ using cell_pointer = stand_in_assoc_cell*;
 using pointer_list = linked_list::segmented_linked_list_customsize__with_container_obj_ptr__base2<
     cell_pointer, stand_in_owner_cell>;
 using pointer_item = pointer_list::item_type;
-constexpr int N = pointer_list::capacity;
+constexpr int pointer_capacity = pointer_list::capacity;
 
-static_assert(N == 1020);
-static_assert(N == (4096 - 16) / 4, "one item per 4096-byte page with 4-byte pointers");
+static_assert(pointer_capacity == 1020);
+static_assert(pointer_capacity == (4096 - 16) / 4,
+              "one item per 4096-byte page with 4-byte pointers");
 static_assert(sizeof(pointer_item) > pool_page_size,
               "with 8-byte pointers an item is larger than a pool page");
 
@@ -38,7 +39,7 @@ static_assert(sizeof(pointer_item) > pool_page_size,
 class PointerList : public testing::Test {
   protected:
     void TearDown() override { reset_thread_allocation_hints(); }
-    std::vector<stand_in_assoc_cell> cells = std::vector<stand_in_assoc_cell>(N + 5);
+    std::vector<stand_in_assoc_cell> cells = std::vector<stand_in_assoc_cell>(pointer_capacity + 5);
 };
 
 TEST_F(PointerList, ANewListIsEmptyWithANullOwner) {
@@ -58,10 +59,10 @@ TEST_F(PointerList, GrowingPastOneSegmentTakesASecondItemOfTheListFromTheHeap) {
     thread_allocation_hints.pool_hint = 12;
 
     pointer_list list;
-    list.grow_to(N + 1);
+    list.grow_to(pointer_capacity + 1);
 
     EXPECT_EQ(list.count, 2);
-    EXPECT_EQ(list.size(), N + 1);
+    EXPECT_EQ(list.size(), pointer_capacity + 1);
     EXPECT_EQ(list.tail->segment.count, 1);
     EXPECT_TRUE(list_test::list_is_sound(list));
     for (pointer_item* item : list_test::items_of(list)) {
@@ -85,28 +86,29 @@ TEST_F(PointerList, GrowingPastOneSegmentTakesASecondItemOfTheListFromTheHeap) {
 // push_back are walked in order across the item boundary.
 TEST_F(PointerList, SlotsKeepWhatTheyHoldAndAreWalkedInOrder) {
     pointer_list list;
-    for (int k = 0; k < N + 3; ++k) {
+    for (int k = 0; k < pointer_capacity + 3; ++k) {
         list.push_back(&cells[k]);
     }
     list.pop_back(true, false);
     list.pop_back(true, false);
-    list.grow_to(N + 3);
-    EXPECT_EQ(*list.at(N + 1), &cells[N + 1]) << "grow_to initialised a slot";
-    EXPECT_EQ(*list.at(N + 2), &cells[N + 2]);
+    list.grow_to(pointer_capacity + 3);
+    EXPECT_EQ(*list.at(pointer_capacity + 1), &cells[pointer_capacity + 1])
+        << "grow_to initialised a slot";
+    EXPECT_EQ(*list.at(pointer_capacity + 2), &cells[pointer_capacity + 2]);
 
     bool at_end = false;
     linked_list::segmented_linked_list_iterator<pointer_list> it(&list, &at_end);
     int visited = 0;
     while (!at_end) {
-        ASSERT_LT(visited, N + 3);
+        ASSERT_LT(visited, pointer_capacity + 3);
         EXPECT_EQ(*it.current(true, false), &cells[visited]);
         ++visited;
         it.advance(&at_end);
     }
-    EXPECT_EQ(visited, N + 3);
+    EXPECT_EQ(visited, pointer_capacity + 3);
 
-    EXPECT_EQ(list.tail->segment.segment_find(&cells[N + 2]), 2);
-    EXPECT_EQ(it.index_of(&cells[N]), N);
+    EXPECT_EQ(list.tail->segment.segment_find(&cells[pointer_capacity + 2]), 2);
+    EXPECT_EQ(it.index_of(&cells[pointer_capacity]), pointer_capacity);
     list.truncate(0, true, true);
     EXPECT_EQ(list.count, 0);
 }

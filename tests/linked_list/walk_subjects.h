@@ -12,6 +12,7 @@
 namespace list_test {
 
 using numbered_list = linked_list::segmented_linked_list_customsize<hooked_value>;
+inline constexpr int numbered_capacity = numbered_list::capacity;
 
 // Owns a list and frees all of its items when it goes.
 template <class L>
