@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "association_fixture.h"
+#include "cell_populations.h"
 #include "net/cells/association_cells.h"
 #include "net/cells/association_passes.h"
 
@@ -17,13 +18,7 @@ namespace {
 
 using namespace association_test;
 
-// The targets of a list's classifiers, in list order.
-template <class List>
-std::vector<const void*> targets_of(List& list) {
-    std::vector<const void*> targets;
-    linked_list::for_each_element(list, [&](auto& c) { targets.push_back(c.target); });
-    return targets;
-}
+using cells_test::targets_of;
 
 // Every class vector of the class-vector lines active (positive lanes), of one output cell and
 // of `input_count` input cells.

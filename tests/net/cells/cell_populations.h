@@ -21,6 +21,10 @@ using ai::cell_value;
 
 inline const cell_value empty{0.0f, FLT_MIN};
 
+// A class vector of N lanes.
+template <int N>
+using vec = sse_vector::aligned_array<N, float, 16>;
+
 // Operant, input and output cells as the net's roots hold them, each in its empty state.
 struct populations {
     pipelines::operants_root operants;

@@ -12,18 +12,21 @@
 #include <string>
 #include <vector>
 
+#include "cell_populations.h"
 #include "net/cells/echolines.h"
 #include "net/records/element_records.h"
+#include "tests/math/float_bits.h"
 
 namespace {
 
 using ai::cell_value;
 
-constexpr float nan = std::numeric_limits<float>::quiet_NaN();
-const cell_value empty{0.0f, FLT_MIN};
+using cells_test::empty;
+using math_test::nan;
 
 // Equal bits, or both NaN, field by field.
-testing::AssertionResult same_value(const cell_value& actual, const cell_value& expected) {
+testing::AssertionResult same_value_or_both_nan(const cell_value& actual,
+                                                const cell_value& expected) {
     const auto same = [](float a, float b) {
         return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof(float)) == 0;
     };
@@ -58,15 +61,15 @@ TEST(ValueRing, PushesLandFromMinusOneOnEntryZeroAndWrapFromTheLastEntryToTheFir
     const cell_value first{1.0f, 1.0f};
     ai::push_value(f.s.ring, &first);
     EXPECT_EQ(f.s.ring.write_position, 0);
-    EXPECT_TRUE(same_value(f.entry(0), first));
-    EXPECT_TRUE(same_value(f.entry(1), empty));
+    EXPECT_TRUE(same_value_or_both_nan(f.entry(0), first));
+    EXPECT_TRUE(same_value_or_both_nan(f.entry(1), empty));
 
     f.s.ring.write_position = 32;
     const cell_value wrapped{2.0f, 0.5f};
     ai::push_value(f.s.ring, &wrapped);
     EXPECT_EQ(f.s.ring.write_position, 0);
-    EXPECT_TRUE(same_value(f.entry(0), wrapped));
-    EXPECT_TRUE(same_value(f.entry(32), empty));
+    EXPECT_TRUE(same_value_or_both_nan(f.entry(0), wrapped));
+    EXPECT_TRUE(same_value_or_both_nan(f.entry(32), empty));
 
     EXPECT_EQ(ai::position_back(f.s.ring, 0), 0);
     EXPECT_EQ(ai::position_back(f.s.ring, 3), 30);
@@ -82,7 +85,7 @@ TEST(Echolines, ElementKHoldsTheTotalOfTheNewestTwoToTheKChanges) {
     // Windows of 1, 2, 4 and 8 changes out of 1, 2, ..., 10.
     const cell_value expected[4] = {{10.0f, 1.0f}, {19.0f, 2.0f}, {34.0f, 4.0f}, {52.0f, 8.0f}};
     for (int k = 0; k < 4; ++k) {
-        EXPECT_TRUE(same_value(f.total(k), expected[k])) << "element " << k;
+        EXPECT_TRUE(same_value_or_both_nan(f.total(k), expected[k])) << "element " << k;
     }
 }
 
@@ -104,7 +107,8 @@ TEST(Echolines, TotalsFollowAPlainWindowSumAcrossTwoTurnsOfTheRing) {
                 weight += newest_first[j].weight;
             }
             const cell_value expected(static_cast<float>(sum), static_cast<float>(weight));
-            ASSERT_TRUE(same_value(f.total(k), expected)) << "push " << t << ", element " << k;
+            ASSERT_TRUE(same_value_or_both_nan(f.total(k), expected))
+                << "push " << t << ", element " << k;
         }
     }
 }
@@ -148,7 +152,7 @@ TEST(Echolines, WindowTotalsAreClampedAfterTheAdditionAndAfterTheSubtraction) {
         f.entry(0) = c.leaving;
         f.s.ring.write_position = 1;
         ai::update_echolines(f.s.ring, f.s.futurelines);
-        EXPECT_TRUE(same_value(f.total(0), c.expected)) << c.name;
+        EXPECT_TRUE(same_value_or_both_nan(f.total(0), c.expected)) << c.name;
         EXPECT_EQ(f.s.ring.write_position, 1) << c.name;
     }
 }
@@ -159,7 +163,7 @@ TEST(Echolines, AnUpdateBeforeAnyPushReadsTheLastEntryAsTheNewest) {
     f.entry(31) = {0.0f, 0.0f};
     f.total(0) = {0.0f, 0.0f};
     ai::update_echolines(f.s.ring, f.s.futurelines);
-    EXPECT_TRUE(same_value(f.total(0), cell_value(7.0f, 1.0f)));
+    EXPECT_TRUE(same_value_or_both_nan(f.total(0), cell_value(7.0f, 1.0f)));
     EXPECT_EQ(f.s.ring.write_position, -1);
 }
 
@@ -213,7 +217,8 @@ TEST(PredictedCells, AddToPredictionStateSplitsTheActivationBetweenTheTwoPrototy
         pipelines::predicted_cell<13, 11> cell;
         cell.init();
         ai::add_to_prediction_state(cell, r.p, r.a);
-        EXPECT_TRUE(same_value(cell.prediction_state.state, r.expected)) << "w = " << r.p.w;
+        EXPECT_TRUE(same_value_or_both_nan(cell.prediction_state.state, r.expected))
+            << "w = " << r.p.w;
     }
 }
 
@@ -252,7 +257,7 @@ TEST(PredictedCells, AnLPredictionContributionAddsItsRatioItsBlendAndOneCount) {
         state_type s = r.start;
         ai::accumulate(s, r.r, r.a, r.b);
         EXPECT_EQ(s.influence_sum, r.expected.influence_sum) << r.name;
-        EXPECT_TRUE(same_value(s.prediction, r.expected.prediction)) << r.name;
+        EXPECT_TRUE(same_value_or_both_nan(s.prediction, r.expected.prediction)) << r.name;
         EXPECT_EQ(s.contribution_count, r.expected.contribution_count) << r.name;
     }
 }
@@ -263,13 +268,13 @@ TEST(PredictedCells, AddToLPredictionsFeedsBothStatesAgainstTheWeightOfTheCellsV
     cell.value = {9.0f, 3.0f};
     // d = 1·3 + 1 = 4 for both prototypes.
     ai::add_to_l_predictions(cell, {{2.0f, 1.0f}, {6.0f, 1.0f}, 0.75f}, 1.0f);
-    EXPECT_TRUE(same_value(cell.first_l_prediction.prediction, {2.0f, 4.0f}));
+    EXPECT_TRUE(same_value_or_both_nan(cell.first_l_prediction.prediction, {2.0f, 4.0f}));
     EXPECT_EQ(cell.first_l_prediction.influence_sum, 0.25f);
     EXPECT_EQ(cell.first_l_prediction.contribution_count, 1.0f);
-    EXPECT_TRUE(same_value(cell.second_l_prediction.prediction, {6.0f, 4.0f}));
+    EXPECT_TRUE(same_value_or_both_nan(cell.second_l_prediction.prediction, {6.0f, 4.0f}));
     EXPECT_EQ(cell.second_l_prediction.influence_sum, 0.25f);
     EXPECT_EQ(cell.second_l_prediction.contribution_count, 1.0f);
-    EXPECT_TRUE(same_value(cell.prediction_state.state, empty));
+    EXPECT_TRUE(same_value_or_both_nan(cell.prediction_state.state, empty));
 }
 
 TEST(PredictedCells, TheStepModeSelectsTheCellThatReceivesAPrototype) {
@@ -294,7 +299,7 @@ TEST(PredictedCells, TheStepModeSelectsTheCellThatReceivesAPrototype) {
         e.init();
         e.first_predicted.value = {1.0f, 1.0f};
         ai::accumulate_for_step_mode(e, p, 1.0f, r.mode);
-        const auto changed = [](const cell_value& v) { return !same_value(v, empty); };
+        const auto changed = [](const cell_value& v) { return !same_value_or_both_nan(v, empty); };
         EXPECT_EQ(changed(e.first_predicted.prediction_state.state), r.first_state) << r.mode;
         EXPECT_EQ(e.first_predicted.first_l_prediction.contribution_count == 1.0f,
                   r.first_statistics)

@@ -31,7 +31,7 @@ using annealer_test::scripted_random;
 using annealer_test::table;
 using math_test::same_float;
 
-constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+using math_test::nan;
 
 // The controller's dead-zone answer.
 float dead_zone(float x, int32_t) {
@@ -57,7 +57,7 @@ std::vector<float> levels_of(const table& t) {
     return levels;
 }
 
-std::vector<float> values_of(const entry& e) {
+std::vector<float> values_of_uncached(const entry& e) {
     std::vector<float> values;
     for (int32_t i = 0; i < e.values.size(); ++i) {
         values.push_back(e.values.at_uncached(i)->value);
@@ -231,7 +231,7 @@ TEST(InputAnnealer, InputTablesHoldEachTrialsEnergyChangesAndStayUnscaledWhenNoE
             // prediction: only input e's own energy changes.
             std::vector<float> expected = {0.0f, 0.0f, 0.0f, 0.0f};
             expected[1 + e] = change;
-            EXPECT_EQ(values_of(level), expected) << e << " " << h;
+            EXPECT_EQ(values_of_uncached(level), expected) << e << " " << h;
             EXPECT_TRUE(same_float(level.level, (1.0f + change) - 1.0f)) << e << " " << h;
         }
     }

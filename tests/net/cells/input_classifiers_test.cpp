@@ -13,6 +13,7 @@
 #include "cell_populations.h"
 #include "net/cells/input_classifiers.h"
 #include "net/records/element_records.h"
+#include "tests/math/float_bits.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ using cells_test::same_value;
 using cells_test::set_lanes;
 using cells_test::targets_of;
 
-constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+using math_test::nan;
 
 TEST(ClassifyInput, MarksOnlyTheNearestOfTheEightSpreadPrototypes) {
     // Prototype i is i / 7. With the band of the output classifiers (0.25) 0.9 would also mark

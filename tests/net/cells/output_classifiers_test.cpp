@@ -14,6 +14,7 @@
 #include "cell_populations.h"
 #include "net/cells/output_classifiers.h"
 #include "net/records/element_records.h"
+#include "tests/math/float_bits.h"
 
 namespace {
 
@@ -21,14 +22,13 @@ using ai::cell_value;
 using cells_test::same_value;
 using cells_test::targets_of;
 
-constexpr float nan = std::numeric_limits<float>::quiet_NaN();
-const cell_value empty{0.0f, FLT_MIN};
+using cells_test::empty;
+using math_test::nan;
+
+using cells_test::vec;
 
 template <int N>
-using vec = sse_vector::aligned_array<N, float, 16>;
-
-template <int N>
-vec<N> make(std::initializer_list<float> lanes) {
+vec<N> padded_vector(std::initializer_list<float> lanes) {
     vec<N> v;
     int i = 0;
     for (float x : lanes) {
@@ -48,7 +48,8 @@ void set_vector(pipelines::operant_line_cell<3>& element, const std::vector<floa
 }
 
 template <int N>
-testing::AssertionResult same_lanes(const vec<N>& actual, std::initializer_list<float> expected) {
+testing::AssertionResult same_leading_lanes(const vec<N>& actual,
+                                            std::initializer_list<float> expected) {
     int i = 0;
     for (float x : expected) {
         if (std::memcmp(&actual[i], &x, sizeof(float)) != 0) {
@@ -115,7 +116,7 @@ TEST(PredictionLoop, OnlyPositiveActivationsFeedTheCellOfTheStepModeWithBothBank
 
         // Only prototype 1, with a = 0.5: the first bank with 0.5·(1 - 0.5) = 0.25 gives
         // {0.125, 0.25}; the second with 0.5·0.5 = 0.25 then {(0.5 + 1)·0.5, 0.5}.
-        ai::add_to_predictions(*c, make<4>({0.0f, 0.5f, -1.0f, nan}), r.mode);
+        ai::add_to_predictions(*c, padded_vector<4>({0.0f, 0.5f, -1.0f, nan}), r.mode);
 
         const auto& e = t.op(0);
         const cell_value fed{0.75f, 0.5f};
@@ -141,7 +142,7 @@ TEST(PredictionLoop, AThirtyTwoPrototypeClassifierRunsOverAllItsActivations) {
     for (int k = 0; k < 32; ++k) {
         c->first_bank.prototypes[k] = {static_cast<float>(k), 1.0f};
     }
-    vec<32> a = make<32>({});
+    vec<32> a = padded_vector<32>({});
     a[31] = 1.0f;
     ai::add_to_predictions(list, a, 3);
     EXPECT_TRUE(same_value(t.in(3).third_predicted.prediction_state.state, {31.0f, 1.0f}));
@@ -153,7 +154,7 @@ TEST(PredictionLoop, AClassifierWithoutATargetAddsNothing) {
     pipelines::classifier_list<5> list;
     auto* unbound = list.emplace_back_locked(nullptr);
     list.emplace_back_locked(&t.op(1))->first_bank.prototypes[0] = {1.0f, 1.0f};
-    const vec<4> a = make<4>({1.0f});
+    const vec<4> a = padded_vector<4>({1.0f});
     ai::add_to_predictions(*unbound, a, 2);
     ai::add_to_predictions(list, a, 2);
     // Only the bound classifier fed its target.
@@ -291,7 +292,7 @@ TEST(Learning, EveryTargetWithAValueGetsOneClassifierAndASecondCallAddsNone) {
     const float expected_prototype[] = {0.64f, 1.28f};
     for (int i = 0; i < 2; ++i) {
         const auto& c = *operants_list.at(i);
-        EXPECT_TRUE(same_lanes(c.activation_weights, {0.5f, 0.0f, 0.25f, 0.0f})) << i;
+        EXPECT_TRUE(same_leading_lanes(c.activation_weights, {0.5f, 0.0f, 0.25f, 0.0f})) << i;
         EXPECT_FLOAT_EQ(c.first_bank.prototypes[2].sum, expected_prototype[i]) << i;
         EXPECT_FLOAT_EQ(c.first_bank.prototypes[2].weight, 0.4f) << i;
     }
@@ -303,7 +304,8 @@ TEST(Learning, EveryTargetWithAValueGetsOneClassifierAndASecondCallAddsNone) {
     ai::learn_classifiers(element, 2, p.operants, p.inputs);
     EXPECT_EQ(operants_list.size(), 2);
     EXPECT_EQ(inputs_list.size(), 1);
-    EXPECT_TRUE(same_lanes(operants_list.at(1)->activation_weights, {0.75f, 0.0f, 0.375f, 0.0f}));
+    EXPECT_TRUE(
+        same_leading_lanes(operants_list.at(1)->activation_weights, {0.75f, 0.0f, 0.375f, 0.0f}));
     EXPECT_EQ(p.op(0, 2).claimed, 1);
     EXPECT_EQ(p.op(1, 2).claimed, 0);
 
@@ -312,7 +314,8 @@ TEST(Learning, EveryTargetWithAValueGetsOneClassifierAndASecondCallAddsNone) {
     ai::learn_classifiers(element, 2, p.operants, p.inputs);
     EXPECT_EQ(targets_of(operants_list),
               (std::vector<const void*>{&p.op(0, 2), &p.op(2, 2), &p.op(1, 2)}));
-    EXPECT_TRUE(same_lanes(operants_list.at(2)->activation_weights, {0.5f, 0.0f, 0.25f, 0.0f}));
+    EXPECT_TRUE(
+        same_leading_lanes(operants_list.at(2)->activation_weights, {0.5f, 0.0f, 0.25f, 0.0f}));
     EXPECT_EQ(inputs_list.size(), 1);
 }
 
@@ -342,7 +345,8 @@ TEST(Learning, AnInactiveElementLearnsNothingAndANegativeZeroVectorOnlyAppends) 
                 EXPECT_TRUE(same_value(c.first_bank.prototypes[k], empty)) << r.name << k;
                 EXPECT_TRUE(same_value(c.second_bank.prototypes[k], empty)) << r.name << k;
             }
-            EXPECT_TRUE(same_lanes(c.activation_weights, {0.0f, 0.0f, 0.0f, 0.0f})) << r.name;
+            EXPECT_TRUE(same_leading_lanes(c.activation_weights, {0.0f, 0.0f, 0.0f, 0.0f}))
+                << r.name;
         }
         EXPECT_EQ(element.splitter.inputs_side.classifiers.size(), 0) << r.name;
     }
@@ -357,10 +361,10 @@ TEST(Learning, ClassifiersWithoutATargetAndCellsWithoutTheLinesElementAreSkipped
     // Operant cell 2 loses its futureline elements.
     p.operants.at(2)->echoline_container.destroy();
 
-    ai::learn_output_classifiers(list, make<4>({1.0f}), 1, p.operants);
+    ai::learn_output_classifiers(list, padded_vector<4>({1.0f}), 1, p.operants);
 
     EXPECT_EQ(targets_of(list), (std::vector<const void*>{nullptr, &p.op(0, 1)}));
-    EXPECT_TRUE(same_lanes(list.at(0)->activation_weights, {0.0f, 0.0f, 0.0f, 0.0f}));
+    EXPECT_TRUE(same_leading_lanes(list.at(0)->activation_weights, {0.0f, 0.0f, 0.0f, 0.0f}));
     linked_list::clear_counted(list);
 }
 
@@ -368,7 +372,7 @@ TEST(Learning, AThirtyTwoPrototypeListLearnsWithItsThirtyTwoActivations) {
     populations_fixture p;
     pipelines::classifier_list<12> list;
     p.in(1, 3).first_predicted.value = {1.0f, 1.0f};
-    vec<32> a = make<32>({});
+    vec<32> a = padded_vector<32>({});
     a[5] = 0.5f;
 
     ai::learn_output_classifiers(list, a, 3, p.inputs);

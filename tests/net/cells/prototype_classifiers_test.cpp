@@ -13,26 +13,27 @@
 #include <type_traits>
 #include <vector>
 
+#include "cell_populations.h"
 #include "net/cells/prototype_classifiers.h"
 #include "net/records/element_records.h"
+#include "tests/math/float_bits.h"
 
 namespace {
 
 using ai::cell_value;
 
-constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+using math_test::nan;
 constexpr float infinity = std::numeric_limits<float>::infinity();
 constexpr float M = FLT_MAX;
-const cell_value empty{0.0f, FLT_MIN};
+using cells_test::empty;
 
 // The relative error that the processor's approximate reciprocal may add.
 constexpr float rcp_tolerance = 1.5f / 4096.0f;
 
-template <int N>
-using vec = sse_vector::aligned_array<N, float, 16>;
+using cells_test::vec;
 
 template <int N>
-vec<N> make(const std::array<float, N>& lanes) {
+vec<N> full_vector(const std::array<float, N>& lanes) {
     vec<N> v;
     for (int i = 0; i < N; ++i) {
         v[i] = lanes[i];
@@ -51,8 +52,8 @@ std::string show(const vec<N>& v) {
 
 // Lane by lane equal bits (any NaN matches any NaN).
 template <int N>
-testing::AssertionResult same_lanes(const vec<N>& actual,
-                                    const std::type_identity_t<std::array<float, N>>& expected) {
+testing::AssertionResult same_lanes_or_both_nan(
+    const vec<N>& actual, const std::type_identity_t<std::array<float, N>>& expected) {
     for (int i = 0; i < N; ++i) {
         const float a = actual[i];
         const float e = expected[i];
@@ -105,7 +106,7 @@ TEST(Searches, MaxWithIndexReturnsTheMaximumAndTheFirstPlaceItIsReachedAt) {
         EXPECT_EQ(std::memcmp(&m, &r.max, sizeof m), 0) << r.name << ": got " << m;
         EXPECT_EQ(index, r.index) << r.name;
     }
-    const vec<4> four = make<4>({2, 8, 8, 1});
+    const vec<4> four = full_vector<4>({2, 8, 8, 1});
     int32_t index = -7;
     EXPECT_EQ(ai::max_with_index(four, &index), 8.0f);
     EXPECT_EQ(index, 1);
@@ -129,7 +130,7 @@ TEST(Searches, TopTwoIndexesFindTheBestAndTheSecondWithStrictComparisons) {
     for (const row& r : rows) {
         int32_t best = -7;
         int32_t second = -7;
-        ai::top_two_indexes(make<8>(r.values), &best, &second);
+        ai::top_two_indexes(full_vector<8>(r.values), &best, &second);
         EXPECT_EQ(best, r.best) << r.name;
         EXPECT_EQ(second, r.second) << r.name;
     }
@@ -157,11 +158,11 @@ TEST(NearestPrototype, TheMaskScoresTheNearestClassZeroAndTheClassesBeyondTheCou
     };
     for (const row& r : rows) {
         bank4 bank = bank_with<bank4, 4>(r.prototypes, r.count);
-        vec<4> scores = make<4>({7, 7, 7, 7});
+        vec<4> scores = full_vector<4>({7, 7, 7, 7});
         const int32_t nearest =
             ai::nearest_prototype_mask(bank.prototypes, bank.count, {r.input, 1.0f}, scores);
         EXPECT_EQ(nearest, r.nearest) << r.name;
-        EXPECT_TRUE(same_lanes(scores, r.scores)) << r.name;
+        EXPECT_TRUE(same_lanes_or_both_nan(scores, r.scores)) << r.name;
         EXPECT_EQ(bank.count, r.count) << r.name << ": the stored count is kept";
     }
 }
@@ -191,9 +192,9 @@ TEST(ClassifyWithMargin, MarksTheNearestClassAndTheClassesInTheBandOfTheValuesSi
     };
     for (const row& r : rows) {
         const bank4 bank = bank_with<bank4, 4>(r.prototypes, r.bank_count);
-        vec<4> mask = make<4>({7, 7, 7, 7});
+        vec<4> mask = full_vector<4>({7, 7, 7, 7});
         ai::classify_with_margin({r.input, 1.0f}, bank, r.count, mask, r.margin);
-        EXPECT_TRUE(same_lanes(mask, r.mask)) << r.name;
+        EXPECT_TRUE(same_lanes_or_both_nan(mask, r.mask)) << r.name;
     }
 }
 
@@ -202,7 +203,7 @@ TEST(ClassifyWithMargin, ClassifiesAgainstTheInputClassifierOfAnOutputCell) {
     classifier.init_prototypes();
     ai::classify_with_margin({1.2f, 2.0f}, classifier, 4, classifier.class_mask,
                              insightful_net__activate_all_output_classes_above_abs_val);
-    EXPECT_TRUE(same_lanes(classifier.class_mask, {0, 1, 1, 0}));
+    EXPECT_TRUE(same_lanes_or_both_nan(classifier.class_mask, {0, 1, 1, 0}));
 }
 
 // The 8 spread prototypes i / 7 of an input cell's classifier, i × 0.14285715.
@@ -214,7 +215,7 @@ bank8 spread8() {
 
 TEST(OutputDistribution, WithNoCandidatesLeavesTheActivationsAndCallsNothing) {
     const bank8 bank = spread8();
-    vec<8> activations = make<8>({1, 2, 3, 4, 5, 6, 7, 8});
+    vec<8> activations = full_vector<8>({1, 2, 3, 4, 5, 6, 7, 8});
     int calls = 0;
     const auto counting = [&](const auto&, const cell_value&, vec<8>&, float, float) {
         ++calls;
@@ -222,7 +223,7 @@ TEST(OutputDistribution, WithNoCandidatesLeavesTheActivationsAndCallsNothing) {
     };
     ai::output_distribution(bank, counting, 0, {0.5f, 1.0f}, activations, -1, FLT_MAX);
     EXPECT_EQ(calls, 0);
-    EXPECT_TRUE(same_lanes(activations, {1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_TRUE(same_lanes_or_both_nan(activations, {1, 2, 3, 4, 5, 6, 7, 8}));
 }
 
 TEST(OutputDistribution, OneHotModesMarkTheNearestPrototypeAndTheBandWhenAThresholdIsSet) {
@@ -253,10 +254,10 @@ TEST(OutputDistribution, OneHotModesMarkTheNearestPrototypeAndTheBandWhenAThresh
     };
     const bank8 bank = spread8();
     for (const row& r : rows) {
-        vec<8> activations = make<8>({7, 7, 7, 7, 7, 7, 7, 7});
+        vec<8> activations = full_vector<8>({7, 7, 7, 7, 7, 7, 7, 7});
         ai::output_distribution(bank, ai::class_scores, r.n, {r.input, 1.0f}, activations, r.mode,
                                 r.threshold);
-        EXPECT_TRUE(same_lanes(activations, r.activations)) << r.name;
+        EXPECT_TRUE(same_lanes_or_both_nan(activations, r.activations)) << r.name;
     }
 }
 
@@ -266,7 +267,7 @@ TEST(OutputDistribution, ClassifiesAnInputCellsValueIntoItsClassVector) {
     ai::output_distribution(classifier, ai::class_scores, 8, {0.5f, 0.5f}, classifier.class_mask,
                             ai::distribution_one_hot,
                             insightful_net__activate_all_input_classes_above_abs_val);
-    EXPECT_TRUE(same_lanes(classifier.class_mask, {0, 0, 0, 0, 0, 0, 0, 1}));
+    EXPECT_TRUE(same_lanes_or_both_nan(classifier.class_mask, {0, 0, 0, 0, 0, 0, 0, 1}));
 }
 
 // A score callback that writes the given scores and reports a class.
@@ -323,13 +324,13 @@ TEST(OutputDistribution, SoftmaxAndTheTwoWaySplitNormaliseWithTheApproximateReci
     };
     const bank8 bank = spread8();
     for (const row& r : rows) {
-        vec<8> activations = make<8>({7, 7, 7, 7, 7, 7, 7, 7});
+        vec<8> activations = full_vector<8>({7, 7, 7, 7, 7, 7, 7, 7});
         ai::output_distribution(bank, fixed_scores{r.scores}, r.n, {0.0f, 1.0f}, activations,
                                 r.mode, FLT_MAX);
         expect_near_lanes(activations, r.activations, r.name);
     }
     // Equal best scores: the earlier index is best, and both get rcp(2) exactly alike.
-    vec<8> tie = make<8>({0, 0, 0, 0, 0, 0, 0, 0});
+    vec<8> tie = full_vector<8>({0, 0, 0, 0, 0, 0, 0, 0});
     ai::output_distribution(bank, fixed_scores{{-9, -9, -9, 0, -9, 0, -9, -9}}, 8, {0.0f, 1.0f},
                             tie, ai::distribution_two_way, FLT_MAX);
     EXPECT_EQ(tie[3], tie[5]);
@@ -337,24 +338,25 @@ TEST(OutputDistribution, SoftmaxAndTheTwoWaySplitNormaliseWithTheApproximateReci
 
 TEST(OutputDistribution, OtherModesKeepTheScoresAndNoClassClearsEveryDistributingMode) {
     const bank8 bank = spread8();
-    vec<8> kept = make<8>({7, 7, 7, 7, 7, 7, 7, 7});
+    vec<8> kept = full_vector<8>({7, 7, 7, 7, 7, 7, 7, 7});
     ai::output_distribution(bank, ai::class_scores, 8, {0.3f, 1.0f}, kept, 7, FLT_MAX);
-    EXPECT_TRUE(same_lanes(kept, {-M, -M, 0, -M, -M, -M, -M, -M}));
+    EXPECT_TRUE(same_lanes_or_both_nan(kept, {-M, -M, 0, -M, -M, -M, -M, -M}));
 
     for (const int32_t mode :
          {ai::distribution_softmax, ai::distribution_one_hot, 1, ai::distribution_two_way}) {
-        vec<8> activations = make<8>({7, 7, 7, 7, 7, 7, 7, 7});
+        vec<8> activations = full_vector<8>({7, 7, 7, 7, 7, 7, 7, 7});
         ai::output_distribution(bank, ai::class_scores, 8, {nan, 1.0f}, activations, mode, 0.25f);
-        EXPECT_TRUE(same_lanes(activations, {0, 0, 0, 0, 0, 0, 0, 0})) << "mode " << mode;
+        EXPECT_TRUE(same_lanes_or_both_nan(activations, {0, 0, 0, 0, 0, 0, 0, 0}))
+            << "mode " << mode;
     }
 }
 
 TEST(OutputDistribution, ClassScoresRunTheMaskOverTheBanksOwnCount) {
     bank8 bank = spread8();
     bank.count = 5;
-    vec<8> scores = make<8>({7, 7, 7, 7, 7, 7, 7, 7});
+    vec<8> scores = full_vector<8>({7, 7, 7, 7, 7, 7, 7, 7});
     EXPECT_TRUE(ai::class_scores(bank, {0.0f, 1.0f}, scores, 0.0f, 0.0f));
-    EXPECT_TRUE(same_lanes(scores, {0, -M, -M, -M, -M, 0, 0, 0}));
+    EXPECT_TRUE(same_lanes_or_both_nan(scores, {0, -M, -M, -M, -M, 0, 0, 0}));
     bank.count = 0;
     EXPECT_FALSE(ai::class_scores(bank, {0.0f, 1.0f}, scores, 0.0f, 0.0f));
 }
@@ -387,7 +389,8 @@ TEST(PrototypeLearning, TheSecondBankFollowsThePlainResidualWithTheRateOnTheSumO
     // x - L1.prediction = {1, 1}, D = {1 / 2, 1}: the empty prototype becomes {0.4, 1}.
     target_fixture t({2.0f, 1.0f}, 9.0f, {5.0f, 1.0f}, 2.0f, {1.0f, 1.0f});
     classifier_fixture f;
-    ai::learn_prototypes(f.c.second_bank, ai::som_bank::second, t.e, make<4>({1, 0, -1, nan}));
+    ai::learn_prototypes(f.c.second_bank, ai::som_bank::second, t.e,
+                         full_vector<4>({1, 0, -1, nan}));
     EXPECT_EQ(f.c.second_bank.prototypes[0].sum, 0.4f);
     EXPECT_EQ(f.c.second_bank.prototypes[0].weight, 1.0f);
     for (int i = 1; i < 4; ++i) {
@@ -400,7 +403,7 @@ TEST(PrototypeLearning, TheFirstBankTakesTheExactResidualWithItsOwnContributionA
     // Empty prototype, a = 1: q = 1, D.sum = (1 + 0) / (1 + 1 - 1) = 1, h = 0: {0.64, 0.8}.
     target_fixture t({2.0f, 1.0f}, 1.0f, {1.0f, 1.0f}, 9.0f, {5.0f, 1.0f});
     classifier_fixture f;
-    ai::learn_prototypes(f.c.first_bank, ai::som_bank::first, t.e, make<4>({1, 0, 0, 0}));
+    ai::learn_prototypes(f.c.first_bank, ai::som_bank::first, t.e, full_vector<4>({1, 0, 0, 0}));
     EXPECT_FLOAT_EQ(f.c.first_bank.prototypes[0].sum, 0.64f);
     EXPECT_EQ(f.c.first_bank.prototypes[0].weight, 0.8f);
 
@@ -409,7 +412,8 @@ TEST(PrototypeLearning, TheFirstBankTakesTheExactResidualWithItsOwnContributionA
     // sum = (0.8 · (0.4 · D.sum - 0.2) + 1) + 0.2 = 1.2827586.
     target_fixture weighted({3.0f, 1.0f}, 2.0f, {1.0f, 1.0f}, 9.0f, {5.0f, 1.0f});
     f.c.first_bank.prototypes[2] = {1.0f, 2.0f};
-    ai::learn_prototypes(f.c.first_bank, ai::som_bank::first, weighted.e, make<4>({0, 0, 0.5f, 0}));
+    ai::learn_prototypes(f.c.first_bank, ai::som_bank::first, weighted.e,
+                         full_vector<4>({0, 0, 0.5f, 0}));
     EXPECT_NEAR(f.c.first_bank.prototypes[2].sum, 1.2827586f, 2e-6f);
     EXPECT_FLOAT_EQ(f.c.first_bank.prototypes[2].weight, 2.4f);
 }
@@ -449,7 +453,7 @@ TEST(PrototypeLearning, APrototypeWhoseCorrectionWouldDivideByZeroIsLeftAsItIs) 
         classifier_fixture f;
         const auto learn_one = [&](auto& bank) {
             bank.prototypes[0] = r.prototype;
-            ai::learn_prototypes(bank, r.bank, t.e, make<4>({1, 0, 0, 0}));
+            ai::learn_prototypes(bank, r.bank, t.e, full_vector<4>({1, 0, 0, 0}));
             EXPECT_EQ(std::memcmp(&bank.prototypes[0], &r.prototype, sizeof(cell_value)), 0)
                 << r.name;
         };
@@ -464,7 +468,7 @@ TEST(PrototypeLearning, APrototypeWhoseCorrectionWouldDivideByZeroIsLeftAsItIs) 
     // 0 + 1 - 0.25 / 0.5 = 0.5, D.sum = 2, and the prototype becomes {0.64, 0.4}.
     target_fixture t({2.0f, 1.0f}, 0.0f, {1.0f, 1.0f}, 0.0f, {1.0f, 1.0f});
     classifier_fixture f;
-    ai::learn_prototypes(f.c.first_bank, ai::som_bank::first, t.e, make<4>({1, 0.5f, 0, 0}));
+    ai::learn_prototypes(f.c.first_bank, ai::som_bank::first, t.e, full_vector<4>({1, 0.5f, 0, 0}));
     EXPECT_EQ(f.c.first_bank.prototypes[0].sum, 0.0f);
     EXPECT_EQ(f.c.first_bank.prototypes[0].weight, FLT_MIN);
     EXPECT_FLOAT_EQ(f.c.first_bank.prototypes[1].sum, 0.64f);
@@ -474,7 +478,7 @@ TEST(PrototypeLearning, APrototypeWhoseCorrectionWouldDivideByZeroIsLeftAsItIs) 
 TEST(DualLearning, BothBanksLearnAndTheActivationWeightsMoveHalfwayTowardsTheActivations) {
     target_fixture t({2.0f, 1.0f}, 1.0f, {1.0f, 1.0f}, 2.0f, {1.0f, 1.0f});
     classifier_fixture f;
-    const vec<4> a = make<4>({1, 0.5f, 0, -1});
+    const vec<4> a = full_vector<4>({1, 0.5f, 0, -1});
     ai::learn(f.c, t.e, a);
 
     // First bank, rule 0: {0.64, 0.8}; with a = 0.5, q = 0.5, D.sum = 1 / 1.5, w' = 0.4.
@@ -491,10 +495,10 @@ TEST(DualLearning, BothBanksLearnAndTheActivationWeightsMoveHalfwayTowardsTheAct
         EXPECT_EQ(f.c.first_bank.prototypes[i].weight, FLT_MIN) << i;
         EXPECT_EQ(f.c.second_bank.prototypes[i].weight, FLT_MIN) << i;
     }
-    EXPECT_TRUE(same_lanes(f.c.activation_weights, {0.5f, 0.25f, 0.0f, -0.5f}));
+    EXPECT_TRUE(same_lanes_or_both_nan(f.c.activation_weights, {0.5f, 0.25f, 0.0f, -0.5f}));
 
     ai::learn(f.c, t.e, a);
-    EXPECT_TRUE(same_lanes(f.c.activation_weights, {0.75f, 0.375f, 0.0f, -0.75f}));
+    EXPECT_TRUE(same_lanes_or_both_nan(f.c.activation_weights, {0.75f, 0.375f, 0.0f, -0.75f}));
 }
 
 TEST(DualLearning, AThirtyTwoPrototypeClassifierLearnsEveryPrototypeWhateverItsCount) {
