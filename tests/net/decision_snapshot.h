@@ -18,6 +18,12 @@
 
 namespace net_test {
 
+// The filter of the decided values that the annealing runs with: a dead zone that keeps only
+// the values beyond a quarter.
+inline float dead_zone(float x, int32_t) {
+    return (x < -0.25f || x > 0.25f) ? x : 0.0f;
+}
+
 using snapshot = std::map<std::string, std::vector<uint8_t>>;
 
 template <class T>

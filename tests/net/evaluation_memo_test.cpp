@@ -30,9 +30,7 @@ namespace {
 using entry = ai::operant_input_energy_level_struct;
 using table = ai::operant_input_energy_levels_struct;
 
-float dead_zone(float x, int32_t) {
-    return (x < -0.25f || x > 0.25f) ? x : 0.0f;
-}
+using net_test::dead_zone;
 
 // What a run of decisions gave: every evaluation's energy in call order, what the last decision
 // left, and whether the last evaluation of the last decision came from the memo entirely.

@@ -29,9 +29,7 @@ namespace {
 using entry = ai::operant_input_energy_level_struct;
 using table = ai::operant_input_energy_levels_struct;
 
-float dead_zone(float x, int32_t) {
-    return (x < -0.25f || x > 0.25f) ? x : 0.0f;
-}
+using net_test::dead_zone;
 
 // The controller's net as the annealer sees it, with every evaluation's energy logged in order.
 using recording_net = net_test::logging_net<ai::operant_net>;
