@@ -62,11 +62,6 @@ Controller_Server* makeNoController() {
 const bytes acknowledgement = hex("0C000000 02000000 00000000");
 const bytes done = hex("0C000000 19000000 01000000 00");
 
-bytes operator+(bytes a, const bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 // A text as the requests send it: its bytes and a zero byte.
 bytes textBytes(const std::string& text) {
     return bytes(text.begin(), text.end()) + bytes{0};

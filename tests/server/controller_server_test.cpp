@@ -12,11 +12,6 @@
 
 namespace {
 
-bytes operator+(bytes a, const bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 // The replies are queued on the connection before the request is made; the request's bytes are
 // read afterwards. Both fit in the loopback buffers, so no thread is needed.
 class ControllerServerTest : public testing::Test {

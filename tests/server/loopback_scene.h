@@ -22,6 +22,11 @@ using bytes = byte_string;
 bytes hex(const std::string& text);
 // Hex text of bytes, upper case, without blanks.
 std::string hexText(const bytes& data);
+// The bytes of a, then those of b.
+inline bytes operator+(bytes a, const bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
 
 // A new socket on the port, with the Winsock start-up that its destruction ends.
 std::unique_ptr<myTcpSocket> startedSocket(uint16_t port);

@@ -60,11 +60,6 @@ bytes repeat(size_t count, uint8_t value) {
     return bytes(count, value);
 }
 
-bytes operator+(bytes a, const bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 class SceneMessageTest : public testing::Test {
   protected:
     ThrowOnFatalSocketFailure fatal_;
