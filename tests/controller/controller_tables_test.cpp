@@ -12,6 +12,9 @@
 #include "controller/controller_states.h"
 #include "controller/quindel_controller.h"
 
+// A namespace of this file's own: its using-directive reaches no other test file that
+// compiles in the same batch.
+namespace controller_tables_test {
 namespace {
 
 using namespace quindel;
@@ -122,3 +125,4 @@ TEST(ControllerTables, RingsWrapFrom255ToZeroAndTheNewestIsAtTheWriteIndex) {
 }
 
 }  // namespace
+}  // namespace controller_tables_test

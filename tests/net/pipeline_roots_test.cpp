@@ -8,6 +8,9 @@
 #include "net/pipeline_roots.h"
 #include "runtime/memory_manager.h"
 
+// A namespace of this file's own: its using-directive reaches no other test file that
+// compiles in the same batch.
+namespace pipeline_roots_test {
 namespace {
 
 using namespace pipelines;
@@ -154,3 +157,4 @@ TEST_F(PipelineRoots, RepeatedBuildResizeReleaseCyclesLeaveNoLiveBlocks) {
 }
 
 }  // namespace
+}  // namespace pipeline_roots_test

@@ -14,6 +14,9 @@
 #include "net/cells/association_cells.h"
 #include "net/cells/association_passes.h"
 
+// A namespace of this file's own: its using-directive reaches no other test file that
+// compiles in the same batch.
+namespace association_cells_test {
 namespace {
 
 using namespace association_test;
@@ -308,3 +311,4 @@ TEST(AssociationStep, AFifthCellOrLineElementIsNeverRead) {
 }
 
 }  // namespace
+}  // namespace association_cells_test

@@ -14,6 +14,9 @@
 #include "math/cell_value.h"
 #include "net/cells/association_passes.h"
 
+// A namespace of this file's own: its using-directive reaches no other test file that
+// compiles in the same batch.
+namespace association_passes_test {
 namespace {
 
 using namespace association_test;
@@ -328,3 +331,4 @@ TEST(AssociationPasses, ClassifiersOfASplitterLeaveTheOneClassifierLoopsAccumula
 }
 
 }  // namespace
+}  // namespace association_passes_test

@@ -11,6 +11,9 @@
 #include "record_fixtures.h"
 #include "runtime/memory_manager.h"
 
+// A namespace of this file's own: its using-directive reaches no other test file that
+// compiles in the same batch.
+namespace classifier_records_test {
 namespace {
 
 using namespace pipelines;
@@ -177,3 +180,4 @@ TEST(Splitter, InputLineSplitterInitialisesAndReleasesWithoutMemory) {
 }
 
 }  // namespace
+}  // namespace classifier_records_test

@@ -8,6 +8,9 @@
 #include "net/records/element_records.h"
 #include "runtime/memory_manager.h"
 
+// A namespace of this file's own: its using-directive reaches no other test file that
+// compiles in the same batch.
+namespace counted_list_operations_test {
 namespace {
 
 using namespace pipelines;
@@ -131,3 +134,4 @@ TEST(ClearCounted, OneElementFreesItsOnlyItem) {
 }
 
 }  // namespace
+}  // namespace counted_list_operations_test

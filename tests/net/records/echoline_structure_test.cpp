@@ -11,6 +11,9 @@
 #include "record_fixtures.h"
 #include "runtime/memory_manager.h"
 
+// A namespace of this file's own: its using-directive reaches no other test file that
+// compiles in the same batch.
+namespace echoline_structure_test {
 namespace {
 
 using namespace pipelines;
@@ -166,3 +169,4 @@ TEST(EcholineStructure, DestroyReleasesTheAssociationLinesOfEveryOperantLineCell
 }
 
 }  // namespace
+}  // namespace echoline_structure_test

@@ -11,6 +11,9 @@
 #include "record_fixtures.h"
 #include "runtime/memory_manager.h"
 
+// A namespace of this file's own: its using-directive reaches no other test file that
+// compiles in the same batch.
+namespace futureline_records_test {
 namespace {
 
 using namespace pipelines;
@@ -165,3 +168,4 @@ TEST(FuturelineElement, DestroyEmptiesThePointerListKeepsTheOwnerAndIsIdempotent
 }
 
 }  // namespace
+}  // namespace futureline_records_test

@@ -11,6 +11,9 @@
 
 #include "net/records/element_records.h"
 
+// A namespace of this file's own: its using-directive reaches no other test file that
+// compiles in the same batch.
+namespace pipeline_composition_test {
 namespace {
 
 using namespace pipelines;
@@ -318,3 +321,4 @@ TEST(RecordFieldOrder, RootCellsHoldTheirFieldsInOrder) {
 }
 
 }  // namespace
+}  // namespace pipeline_composition_test

@@ -12,6 +12,9 @@
 #include "net/records/element_records.h"
 #include "tests/linked_list/capacity_row.h"
 
+// A namespace of this file's own: its using-directive reaches no other test file that
+// compiles in the same batch.
+namespace record_capacity_table_test {
 namespace {
 
 using namespace pipelines;
@@ -86,3 +89,4 @@ static_assert(item_alignment<output_cell>() == 16);
 static_assert(item_alignment<operant_cell>() < 16);
 
 }  // namespace
+}  // namespace record_capacity_table_test

@@ -9,6 +9,9 @@
 #include "net/records/element_records.h"
 #include "runtime/memory_manager.h"
 
+// A namespace of this file's own: its using-directive reaches no other test file that
+// compiles in the same batch.
+namespace record_memory_test {
 namespace {
 
 using namespace pipelines;
@@ -55,3 +58,4 @@ TEST(RecordMemory, ShrinkingAListOfEcholineStructuresReleasesTheRemovedOnes) {
 }
 
 }  // namespace
+}  // namespace record_memory_test

@@ -16,6 +16,9 @@
 #include "record_fixtures.h"
 #include "runtime/memory_manager.h"
 
+// A namespace of this file's own: its using-directive reaches no other test file that
+// compiles in the same batch.
+namespace record_resets_test {
 namespace {
 
 using namespace pipelines;
@@ -558,3 +561,4 @@ TEST(RecordResets, AdvanceTwiceLeavesEveryPreviousValueEmpty) {
 }
 
 }  // namespace
+}  // namespace record_resets_test

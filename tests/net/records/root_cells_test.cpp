@@ -12,6 +12,9 @@
 #include "record_fixtures.h"
 #include "runtime/memory_manager.h"
 
+// A namespace of this file's own: its using-directive reaches no other test file that
+// compiles in the same batch.
+namespace root_cells_test {
 namespace {
 
 using namespace pipelines;
@@ -348,3 +351,4 @@ TEST(AssocCellsRoot, AddressesSplittersInStorageOrderAndReleasesTheirListsForReu
 }
 
 }  // namespace
+}  // namespace root_cells_test

@@ -8,6 +8,9 @@
 #include "net/records/element_records.h"
 #include "record_fixtures.h"
 
+// A namespace of this file's own: its using-directive reaches no other test file that
+// compiles in the same batch.
+namespace value_records_test {
 namespace {
 
 using namespace pipelines;
@@ -177,3 +180,4 @@ TEST(EcholineCells, ValueCellsAndVectorCellsInitToTheirEmptyContent) {
 }
 
 }  // namespace
+}  // namespace value_records_test
