@@ -19,11 +19,17 @@ inline pid_t this_thread_id() {
     return static_cast<pid_t>(::syscall(SYS_gettid));
 }
 
+// Whether the thread of the /proc directory ("/proc/self/task/ID", say) sleeps in the system call
+// of the number now.
+inline bool sleeps_in(const std::string& task, long system_call) {
+    std::ifstream call(task + "/syscall");
+    long number = -1;
+    return static_cast<bool>(call >> number) && number == system_call;
+}
+
 // Whether the thread of the id sleeps in a futex wait now.
 inline bool waits_in_futex(pid_t thread) {
-    std::ifstream call("/proc/self/task/" + std::to_string(thread) + "/syscall");
-    long number = -1;
-    return static_cast<bool>(call >> number) && number == SYS_futex;
+    return sleeps_in("/proc/self/task/" + std::to_string(thread), SYS_futex);
 }
 
 // Waits until the thread sleeps in a futex wait, once it has set its id (this_thread_id()) in

@@ -23,6 +23,7 @@
 #include <thread>
 #include <utility>
 
+#include "tests/blocked_thread.h"
 #include "tests/socket_receive.h"
 
 extern char** environ;
@@ -278,6 +279,23 @@ void ServerProcess::createFile(const std::string& name) const {
 std::string ServerProcess::processFile(const std::string& name) const {
     std::ifstream in("/proc/" + std::to_string(pid_) + "/" + name, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool ServerProcess::threadSleepsInWithin(long systemCall, int timeoutMs) const {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const std::filesystem::path tasks = "/proc/" + std::to_string(pid_) + "/task";
+    for (;;) {
+        std::error_code error;
+        for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+            if (sleeps_in(task.path().string(), systemCall)) {
+                return true;
+            }
+        }
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 int ServerProcess::descriptorCount() const {

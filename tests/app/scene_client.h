@@ -100,6 +100,9 @@ class ServerProcess {
     int descriptorCount() const;
     // A file of the process under /proc ("limits", say).
     std::string processFile(const std::string& name) const;
+    // Waits until one of the process's threads sleeps in the system call (/proc shows it); false
+    // when the time runs out first.
+    bool threadSleepsInWithin(long systemCall, int timeoutMs) const;
 
   private:
     ScenePortClaim port_;

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -138,9 +139,12 @@ TEST(ServerEndToEnd, AnIdleSceneHoldsTheShutdownUntilItSpeaks) {
     ASSERT_TRUE(started_and_listening(server));
     SceneClient scene(scene_port);
     ASSERT_TRUE(scene.connected());
-    // Its client thread serves it (a message of an unknown id is acknowledged) before the event.
+    // Its client thread serves it (a message of an unknown id is acknowledged) and is back in its
+    // receive before the event: a thread that sees the shutdown flag before it receives again
+    // ends with its connection, as it should.
     scene.send(scene_frame(7, {9, 9, 9}));
     ASSERT_EQ(scene.receive(12), acknowledgement);
+    ASSERT_TRUE(server.threadSleepsInWithin(SYS_recvfrom, 5000));
     server.signal(SIGTERM);
     // Its client thread waits in its receive, so the run routine keeps polling (every 10 ms here:
     // a server without the scene would have ended many times over).
