@@ -32,16 +32,23 @@ inline bool waits_in_futex(pid_t thread) {
     return sleeps_in("/proc/self/task/" + std::to_string(thread), SYS_futex);
 }
 
-// Waits until the thread sleeps in a futex wait, once it has set its id (this_thread_id()) in
-// the atomic; false when the time runs out first (the thread never waited, or it ended).
-inline bool waits_within(const std::atomic<pid_t>& thread, int milliseconds) {
+// Asks the condition every millisecond until it holds; false when the time runs out first.
+template <class Condition>
+bool holds_within(int milliseconds, Condition condition) {
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (thread.load() == 0 || !waits_in_futex(thread.load())) {
+    while (!condition()) {
         if (std::chrono::steady_clock::now() >= deadline) {
             return false;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
+}
+
+// Waits until the thread sleeps in a futex wait, once it has set its id (this_thread_id()) in
+// the atomic; false when the time runs out first (the thread never waited, or it ended).
+inline bool waits_within(const std::atomic<pid_t>& thread, int milliseconds) {
+    return holds_within(milliseconds,
+                        [&thread] { return thread.load() != 0 && waits_in_futex(thread.load()); });
 }

@@ -276,31 +276,30 @@ void ServerProcess::createFile(const std::string& name) const {
     std::ofstream(path(name)).close();
 }
 
+std::string ServerProcess::processPath(const std::string& name) const {
+    return "/proc/" + std::to_string(pid_) + "/" + name;
+}
+
 std::string ServerProcess::processFile(const std::string& name) const {
-    std::ifstream in("/proc/" + std::to_string(pid_) + "/" + name, std::ios::binary);
+    std::ifstream in(processPath(name), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 bool ServerProcess::threadSleepsInWithin(long systemCall, int timeoutMs) const {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    const std::filesystem::path tasks = "/proc/" + std::to_string(pid_) + "/task";
-    for (;;) {
+    return holds_within(timeoutMs, [this, systemCall] {
         std::error_code error;
-        for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+        for (const auto& task : std::filesystem::directory_iterator(processPath("task"), error)) {
             if (sleeps_in(task.path().string(), systemCall)) {
                 return true;
             }
         }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+        return false;
+    });
 }
 
 int ServerProcess::descriptorCount() const {
     int count = 0;
-    const std::string path = "/proc/" + std::to_string(pid_) + "/fd";
+    const std::string path = processPath("fd");
     if (DIR* fds = opendir(path.c_str())) {
         while (dirent* entry = readdir(fds)) {
             count += entry->d_name[0] != '.';

@@ -105,6 +105,9 @@ class ServerProcess {
     bool threadSleepsInWithin(long systemCall, int timeoutMs) const;
 
   private:
+    // The path of a file of the process under /proc.
+    std::string processPath(const std::string& name) const;
+
     ScenePortClaim port_;
     std::string program_;
     std::vector<std::string> leadingArguments_;
